@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "velmor/filesystem/Status.h"
+
+namespace velmor::filesystem {
+
+// Every function reports failure through its result and its log lines, never by exception.
+
+bool Exists(std::string_view path);  // anything, a symbolic link itself included
+bool IsRegularFile(std::string_view path);
+bool IsDirectory(std::string_view path);
+// Whether a file can be created in the folder (tried with a temporary file).
+bool IsDirectoryWritable(std::string_view path);
+
+bool CreateDirectories(std::string_view path);
+bool Remove(std::string_view path);     // a file, a link or an empty folder
+bool RemoveAll(std::string_view path);  // never follows symbolic links; true when gone
+
+enum class DeleteMode { Recursive = 0, OnlyWhenEmpty = 1 };
+// True when nothing is at the path afterwards. A file or a symbolic link there is left alone
+// and gives false.
+bool DeleteDirectory(std::string_view path, DeleteMode mode);
+
+using CancelQuery = std::function<bool()>;
+using ProgressReceiver = std::function<void(double fraction)>;
+using CopyFunction = std::function<Status(const std::string& source, const std::string& temporary)>;
+
+// Copies a regular file to a destination that must not exist: into a temporary name in the
+// destination's folder first, then renamed without replacing anything, so the destination
+// exists complete or not at all.
+Status DuplicateFile(std::string_view source, std::string_view destination, const CopyFunction& copy);
+Status DuplicateFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
+                     const ProgressReceiver& progress);
+// Copies in chunks to a destination that must not exist, with progress and cancellation
+// (Aborted); a destination that did not complete is removed.
+Status CopyFileWithProgress(const std::string& source, const std::string& destination, const CancelQuery& cancel,
+                            const ProgressReceiver& progress);
+// Renames within one file system; an existing file at the destination is replaced.
+Status RenameFile(std::string_view source, std::string_view destination);
+// Moves a file to a destination that must not exist; across file systems by copy and delete.
+Status MoveFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
+                const ProgressReceiver& progress);
+
+std::string ReadFile(std::string_view path);
+// Replaces the file atomically: a temporary file in the same folder is written, flushed,
+// synced and renamed over it, so a crash or a full disk never leaves a truncated file.
+bool WriteFile(std::string_view path, std::string_view text);
+std::ifstream OpenInputStream(std::string_view path, std::ios::openmode mode = std::ios::in | std::ios::binary);
+std::ofstream OpenOutputStream(std::string_view path, std::ios::openmode mode = std::ios::out | std::ios::binary);
+
+std::uint64_t GetFileSize(std::string_view path);
+std::int64_t GetAvailableSpace(std::string_view path);
+
+}  // namespace velmor::filesystem
