@@ -1,0 +1,488 @@
+#include "velmor/data/DataGroup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "velmor/data/ActionList.h"
+#include "velmor/data/DataCommand.h"
+#include "velmor/data/DataGroupSerialization.h"
+#include "velmor/data/DataRegistry.h"
+#include "velmor/data/DataValueBase.h"
+#include "velmor/data/SortedDataGroup.h"
+#include "velmor/logging/Log.h"
+
+namespace velmor::data {
+
+const std::vector<DataGroup::ChildType> ALLOW_ANY_CHILDREN = {{"ALLOW_ANY_CHILDREN", DataGroup::Cardinality::One}};
+const std::vector<DataGroup::ChildType> ALLOW_NO_CHILDREN = {{"ALLOW_NO_CHILDREN", DataGroup::Cardinality::One}};
+
+namespace {
+
+// Marks a child as being inserted or removed for as long as the operation runs.
+class BusyChild {
+ public:
+  BusyChild(std::unordered_set<const DataGroup*>& busy, const DataGroup* child) : busy_(busy), child_(child) {
+    busy_.insert(child_);
+  }
+  ~BusyChild() { busy_.erase(child_); }
+  BusyChild(const BusyChild&) = delete;
+  BusyChild& operator=(const BusyChild&) = delete;
+
+ private:
+  std::unordered_set<const DataGroup*>& busy_;
+  const DataGroup* child_;
+};
+
+const SortedDataGroup* AsSorted(const DataGroup& group) { return dynamic_cast<const SortedDataGroup*>(&group); }
+
+// Whether the entry's child sorts strictly before the sorted group.
+bool EntrySortsBefore(const DataGroup::ChildEntry& entry, const SortedDataGroup& sorted) {
+  const auto* other = AsSorted(*entry.child);
+  return other != nullptr && other->SortsBefore(sorted);
+}
+
+std::unique_ptr<DataCommand> MakeInsertCommand(const DataGroup& group, unsigned index, std::uint32_t order,
+                                               const DataGroup& child) {
+  auto command = std::make_unique<DataCommand>("InsertChildGroup", group.GetId(), group.GetName());
+  command->AddParameter("index", index);
+  command->AddParameter("order", order);
+  command->AddGroupParameter("data", child, *group.GetSerializer());
+  return command;
+}
+
+std::unique_ptr<DataCommand> MakeRemoveCommand(const DataGroup& group, unsigned index, const std::string& key) {
+  auto command = std::make_unique<DataCommand>("RemoveChildGroup", group.GetId(), group.GetName());
+  command->AddParameter("index", index);
+  command->AddParameter("type", key);
+  return command;
+}
+
+// The undo list of the group's registry when it records now, else null.
+ActionList* RecordingList(const DataGroup& group) {
+  DataRegistry* registry = group.GetRegistry();
+  ActionList* list = registry != nullptr ? registry->GetActionList() : nullptr;
+  return list != nullptr && !list->IsSuspended() && group.GetSerializer() != nullptr ? list : nullptr;
+}
+
+// The index text of a segment read like the standard text-to-integer conversion; -1 when
+// no number can be read or it is out of range.
+int ReadSegmentIndex(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(copy.c_str(), &end, 10);
+  if (end == copy.c_str() || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+      value > std::numeric_limits<int>::max()) {
+    return -1;
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+DataGroup::DataGroup(std::string name, const char* description, std::vector<ChildType> childTypes)
+    : Data(std::move(name)), description_(description), childTypes_(std::move(childTypes)) {}
+
+DataGroup::~DataGroup() = default;
+
+Id DataGroup::ResolveIdReference(const std::string& /*valueName*/, const std::string& /*reference*/) {
+  VELMOR_LOG_ERROR(Data) << "The data group type " << GetName() << " does not have custom reference resolution for Ids";
+  return Id(INVALID_ID);
+}
+
+bool DataGroup::IsOpenPolicy() const { return childTypes_ == ALLOW_ANY_CHILDREN; }
+bool DataGroup::IsClosedPolicy() const { return childTypes_ == ALLOW_NO_CHILDREN; }
+
+const std::vector<DataGroup::ChildEntry>* DataGroup::FindList(std::string_view key) const {
+  const auto list = children_.find(key);
+  return list == children_.end() ? nullptr : &list->second;
+}
+
+std::vector<DataGroup::ChildEntry>* DataGroup::FindList(std::string_view key) {
+  const auto list = children_.find(key);
+  return list == children_.end() ? nullptr : &list->second;
+}
+
+int DataGroup::RegisterValue(std::unique_ptr<DataValueBase> value) {
+  if (GetRegistry() != nullptr) value->SetRegistry(GetRegistry());
+  DataValueBase* raw = value.get();
+  values_.push_back(std::move(value));
+  raw->parent_ = this;
+  return static_cast<int>(values_.size()) - 1;
+}
+
+DataValueBase* DataGroup::GetValue(std::string_view name) const {
+  for (const auto& value : values_) {
+    if (value->GetName() == name) return value.get();
+  }
+  return nullptr;
+}
+
+bool DataGroup::IsChildAllowed(const DataGroup& child) const {
+  if (IsClosedPolicy()) return false;
+  if (IsOpenPolicy()) return true;
+  const std::string& key = child.GetName();
+  const auto row = std::find_if(childTypes_.begin(), childTypes_.end(), [&](const auto& type) { return type.key == key; });
+  if (row == childTypes_.end()) {
+    VELMOR_LOG_ERROR(Data) << "A group of type '" << key << "' will never be added to a group of type '" << GetName()
+                           << "'";
+    return false;
+  }
+  if (row->cardinality == Cardinality::Many) return true;
+  const auto* list = FindList(key);
+  if (list == nullptr || list->empty()) return true;
+  VELMOR_LOG_ERROR(Data) << "DataGroup has one to one relationship with the child type you're trying to add: `" << key
+                         << "`, but you have one child of that type already! Parent type is `" << GetName() << "`";
+  return false;
+}
+
+unsigned DataGroup::GetInsertionIndex(const DataGroup& child) const {
+  const auto* list = FindList(child.GetName());
+  if (list == nullptr) return 0;
+  const auto* sorted = AsSorted(child);
+  if (sorted == nullptr) return static_cast<unsigned>(list->size());
+  // Upper bound: after every sibling the candidate does not sort before.
+  const auto position = std::upper_bound(list->begin(), list->end(), *sorted, [](const SortedDataGroup& candidate,
+                                                                                const ChildEntry& entry) {
+    const auto* other = AsSorted(*entry.child);
+    return other != nullptr && candidate.SortsBefore(*other);
+  });
+  return static_cast<unsigned>(position - list->begin());
+}
+
+void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                            const CallerID* caller) {
+  if (!child) return;
+  const std::string key = child->GetName();
+  if (busyChildren_.contains(child.get())) {
+    VELMOR_LOG_ERROR(Data) << "You're trying to add `" << key << "` to `" << GetName()
+                           << "` within its own add/remove callbacks, the addtion will not proceed";
+    return;
+  }
+  const BusyChild busy(busyChildren_, child.get());
+  auto& list = children_[key];
+  if (index > list.size()) {
+    VELMOR_LOG_ERROR(Data) << "You can only insert a child group inside the list of child groups.";
+    return;
+  }
+  if (child->GetParent() != nullptr) {
+    VELMOR_LOG_ERROR(Data) << "Should not add a group: `" << key << "` when it already has a parent: `"
+                           << child->GetParent()->GetName() << "`";
+  }
+  if (!IsChildAllowed(*child)) return;
+
+  DataGroup& inserted = *child;
+  inserted.parent_ = this;
+  if (auto* sorted = dynamic_cast<SortedDataGroup*>(&inserted)) {
+    if (DataValueBase* sortValue = sorted->GetSortValue()) sortValue->SetSortKey(true);
+  }
+  std::uint32_t chosenOrder = 0;
+  if (order) {
+    chosenOrder = *order;
+  } else if (index == list.size()) {
+    chosenOrder = nextOrder_++;
+  } else {
+    chosenOrder = list[index].order;
+  }
+  list.insert(list.begin() + index, ChildEntry{std::move(child), chosenOrder});
+
+  DataRegistry* registry = GetRegistry();
+  if (registry == nullptr) {
+    insertedCallbacks_.Invoke(inserted, index, caller);
+    return;
+  }
+  inserted.SetRegistry(registry);
+  if (serializer_ != nullptr && factory_ != nullptr) {
+    inserted.SetSerializer(serializer_);
+    inserted.SetFactory(factory_);
+    AnnounceInsertion(inserted, index);
+  }
+  ScopedAction action;
+  if (ActionList* list = RecordingList(*this)) {
+    action.BeginUnlessAllowed(*list, GetId(), key);
+    list->AddChange({MakeRemoveCommand(*this, index, key), MakeInsertCommand(*this, index, chosenOrder, inserted)},
+                    false);
+  }
+  insertedCallbacks_.Invoke(inserted, index, caller);
+}
+
+void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
+  DataRegistry* registry = GetRegistry();
+  if (!registry->AcceptsChangeMessages()) return;
+  DataCommand message("DidInsertChildGroup", GetId(), GetName());
+  message.AddParameter("index", index);
+  message.AddGroupParameter("data", child, *serializer_);
+  registry->SendChangeMessage(message);
+}
+
+DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) {
+  if (!child) return nullptr;
+  DataGroup* raw = child.get();
+  const std::string key = raw->GetName();
+  const unsigned index = GetInsertionIndex(*raw);
+  InsertChild(std::move(child), index, std::nullopt, nullptr);
+  // A refused child has been destroyed: answer null rather than its stale address.
+  return Holds(key, raw) ? raw : nullptr;
+}
+
+void DataGroup::AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller) {
+  if (!child) return;
+  const unsigned index = GetInsertionIndex(*child);
+  InsertChild(std::move(child), index, std::nullopt, caller);
+}
+
+void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
+  if (child == nullptr) return;
+  const std::string key = child->GetName();
+  if (busyChildren_.contains(child)) {
+    VELMOR_LOG_ERROR(Data) << "You're trying to remove `" << key << "` from `" << GetName()
+                           << "` within its own add/remove callbacks, the removal will not proceed";
+    return;
+  }
+  const BusyChild busy(busyChildren_, child);
+  if (GetChildIndex(*child) < 0) return;
+
+  ScopedAction action;
+  if (ActionList* list = RecordingList(*this)) {
+    action.BeginUnlessAllowed(*list, GetId(), key);
+  }
+  child->RemoveAllChildren(caller);
+  aboutToRemoveCallbacks_.Invoke(*child, static_cast<unsigned>(GetChildIndex(*child)), caller);
+
+  // The callbacks may have inserted siblings.
+  auto& list = *FindList(key);
+  const auto entry = std::find_if(list.begin(), list.end(), [child](const ChildEntry& e) { return e.child.get() == child; });
+  if (entry == list.end()) return;
+  const auto index = static_cast<unsigned>(entry - list.begin());
+  child->parent_ = nullptr;
+  if (ActionList* actionList = RecordingList(*this)) {
+    actionList->AddChange({MakeInsertCommand(*this, index, entry->order, *child), MakeRemoveCommand(*this, index, key)},
+                          false);
+  }
+  std::unique_ptr<DataGroup> removed = std::move(entry->child);
+  list.erase(entry);
+
+  removedCallbacks_.Invoke(*removed, index, caller);
+  if (const auto byId = removedByIdCallbacks_.find(removed->GetId()); byId != removedByIdCallbacks_.end()) {
+    byId->second.Invoke();
+    removedByIdCallbacks_.erase(byId);
+  }
+  DataRegistry* registry = GetRegistry();
+  if (registry != nullptr && registry->AcceptsChangeMessages()) {
+    DataCommand message("DidRemoveChildGroup", GetId(), GetName());
+    message.AddParameter("id", removed->GetId());
+    registry->SendChangeMessage(message);
+  }
+}
+
+void DataGroup::RemoveAllChildren(const CallerID* caller) {
+  if (children_.empty()) return;
+  while (true) {
+    // The last child of the list whose last child came latest in the global order.
+    DataGroup* latest = nullptr;
+    std::uint32_t latestOrder = 0;
+    for (const auto& [key, list] : children_) {
+      if (!list.empty() && (latest == nullptr || list.back().order > latestOrder)) {
+        latest = list.back().child.get();
+        latestOrder = list.back().order;
+      }
+    }
+    if (latest == nullptr) break;
+    const std::string key = latest->GetName();
+    RemoveChild(latest, caller);
+    if (Holds(key, latest)) {
+      // Refused: the child is being inserted or removed further up. Stop rather than loop.
+      break;
+    }
+  }
+  std::erase_if(children_, [](const auto& list) { return list.second.empty(); });
+}
+
+bool DataGroup::Holds(std::string_view key, const DataGroup* child) const {
+  const auto* list = FindList(key);
+  return list != nullptr &&
+         std::any_of(list->begin(), list->end(), [child](const ChildEntry& entry) { return entry.child.get() == child; });
+}
+
+DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
+  const auto* list = FindList(key);
+  if (list == nullptr || index < 0 || static_cast<std::size_t>(index) >= list->size()) return nullptr;
+  return (*list)[static_cast<std::size_t>(index)].child.get();
+}
+
+std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
+  std::vector<DataGroup*> result;
+  if (const auto* list = FindList(key)) {
+    for (const auto& entry : *list) result.push_back(entry.child.get());
+  }
+  return result;
+}
+
+template <typename Function>
+void DataGroup::VisitInGlobalOrder(Function&& function) const {
+  struct Cursor {
+    const std::vector<ChildEntry>* list;
+    std::size_t position;
+  };
+  std::vector<Cursor> cursors;
+  for (const auto& [key, list] : children_) {
+    if (!list.empty()) cursors.push_back({&list, 0});
+  }
+  while (!cursors.empty()) {
+    auto next = cursors.begin();
+    for (auto cursor = cursors.begin() + 1; cursor != cursors.end(); ++cursor) {
+      if ((*cursor->list)[cursor->position].order < (*next->list)[next->position].order) next = cursor;
+    }
+    const ChildEntry& entry = (*next->list)[next->position];
+    function(entry, static_cast<unsigned>(next->position));
+    if (++next->position == next->list->size()) cursors.erase(next);
+  }
+}
+
+std::vector<DataGroup*> DataGroup::GetAllChildren() const {
+  std::vector<DataGroup*> result;
+  VisitInGlobalOrder([&](const ChildEntry& entry, unsigned) { result.push_back(entry.child.get()); });
+  return result;
+}
+
+void DataGroup::ForEachChild(const std::function<void(std::unique_ptr<DataGroup>&, unsigned)>& function) {
+  VisitInGlobalOrder(
+      [&](const ChildEntry& entry, unsigned index) { function(const_cast<ChildEntry&>(entry).child, index); });
+}
+
+void DataGroup::ForEachChild(const std::function<void(const DataGroup&, unsigned)>& function) const {
+  VisitInGlobalOrder([&](const ChildEntry& entry, unsigned index) { function(*entry.child, index); });
+}
+
+int DataGroup::GetChildIndex(const DataGroup& child) const {
+  const auto* list = FindList(child.GetName());
+  if (list == nullptr) return -1;
+  const auto matches = [&child](const ChildEntry& entry) { return entry.child.get() == &child; };
+  auto begin = list->begin();
+  if (const auto* sorted = AsSorted(child)) {
+    begin = std::lower_bound(list->begin(), list->end(), *sorted, EntrySortsBefore);
+  }
+  auto found = std::find_if(begin, list->end(), matches);
+  if (found == list->end() && begin != list->begin()) {
+    // A list whose order went stale still finds its child.
+    found = std::find_if(list->begin(), begin, matches);
+    if (found == begin) found = list->end();
+  }
+  return found == list->end() ? -1 : static_cast<int>(found - list->begin());
+}
+
+void DataGroup::RepositionSortedChild(const DataGroup& child) {
+  auto* list = FindList(child.GetName());
+  if (list == nullptr) return;
+  std::stable_sort(list->begin(), list->end(), [](const ChildEntry& a, const ChildEntry& b) {
+    const auto* sortedB = AsSorted(*b.child);
+    return sortedB != nullptr && EntrySortsBefore(a, *sortedB);
+  });
+}
+
+void DataGroup::SetRegistry(DataRegistry* registry) {
+  Data::SetRegistry(registry);
+  if (registry == nullptr) return;
+  for (const auto& value : values_) value->SetRegistry(registry);
+  ForEachChild([registry](std::unique_ptr<DataGroup>& child, unsigned) { child->SetRegistry(registry); });
+}
+
+void DataGroup::SetSerializer(DataGroupSerialization* serializer) {
+  if (serializer == nullptr) return;
+  serializer_ = serializer;
+  ForEachChild([serializer](std::unique_ptr<DataGroup>& child, unsigned) { child->SetSerializer(serializer); });
+}
+
+void DataGroup::SetFactory(DataGroupFactory* factory) {
+  if (factory == nullptr) return;
+  factory_ = factory;
+  ForEachChild([factory](std::unique_ptr<DataGroup>& child, unsigned) { child->SetFactory(factory); });
+}
+
+std::unique_ptr<CallbackHandleBase> DataGroup::AddChildInsertedCallback(ChildCallbacks::Function function,
+                                                                        const CallerID* caller) {
+  auto handle = insertedCallbacks_.Add(function, caller);
+  for (DataGroup* child : GetAllChildren()) {
+    function(*child, static_cast<unsigned>(GetChildIndex(*child)));
+  }
+  return handle;
+}
+
+std::unique_ptr<CallbackHandleBase> DataGroup::AddChildRemovedCallback(ChildCallbacks::Function function,
+                                                                       const CallerID* caller) {
+  return removedCallbacks_.Add(std::move(function), caller);
+}
+
+std::unique_ptr<CallbackHandleBase> DataGroup::AddChildAboutToBeRemovedCallback(ChildCallbacks::Function function,
+                                                                                const CallerID* caller) {
+  return aboutToRemoveCallbacks_.Add(std::move(function), caller);
+}
+
+std::unique_ptr<CallbackHandleBase> DataGroup::AddChildRemovedByIdCallback(std::int32_t childId,
+                                                                           std::function<void()> function,
+                                                                           const CallerID* caller) {
+  return removedByIdCallbacks_[childId].Add(std::move(function), caller);
+}
+
+std::unique_ptr<CallbackHandleBase> DataGroup::AddPreCopyCallback(std::function<void()> function,
+                                                                  const CallerID* caller) {
+  return preCopyCallbacks_.Add(std::move(function), caller);
+}
+
+bool DataGroup::WritesIndexOf(const DataGroup& child) const {
+  if (IsOpenPolicy()) return true;
+  return std::any_of(childTypes_.begin(), childTypes_.end(), [&child](const ChildType& type) {
+    return type.key == child.GetName() && type.cardinality == Cardinality::Many;
+  });
+}
+
+std::optional<std::string> DataGroup::GetEndpoint(const DataGroup* ancestor) const {
+  DataGroup* parent = GetParent();
+  std::string path;
+  if (parent != ancestor) {
+    if (parent == nullptr) return std::nullopt;
+    auto parentPath = parent->GetEndpoint(ancestor);
+    if (!parentPath) return std::nullopt;
+    path = std::move(*parentPath);
+  }
+  if (!path.empty()) path += ".";
+  path += GetName();
+  if (parent != nullptr && parent->WritesIndexOf(*this)) {
+    path += "[" + std::to_string(parent->GetChildIndex(*this)) + "]";
+  }
+  return path;
+}
+
+DataGroup* DataGroup::GetChildBySegment(std::string_view segment) const {
+  const auto open = segment.rfind('[');
+  const auto close = segment.rfind(']');
+  if (open == std::string_view::npos || close == std::string_view::npos || open >= close) {
+    return GetChild(segment, 0);
+  }
+  return GetChild(segment.substr(0, open), ReadSegmentIndex(segment.substr(open + 1, close - open - 1)));
+}
+
+Data* DataGroup::FindByEndpoint(std::string_view endpoint) const {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const auto dot = endpoint.find('.', start);
+    pieces.push_back(endpoint.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (std::any_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); })) {
+    VELMOR_LOG_ERROR(Data) << "Endpoint format may contain only non-empty path segments.  Bad endpoint: " << endpoint;
+    return nullptr;
+  }
+  const DataGroup* group = this;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    group = group->GetChildBySegment(pieces[i]);
+    if (group == nullptr) return nullptr;
+  }
+  if (DataValueBase* value = group->GetValue(pieces.back())) return value;
+  return group->GetChildBySegment(pieces.back());
+}
+
+}  // namespace velmor::data

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "velmor/data/CallbackHandleList.h"
+#include "velmor/data/Data.h"
+#include "velmor/data/Id.h"
+
+namespace velmor::data {
+
+class DataGroupFactory;
+class DataGroupSerialization;
+class DataValueBase;
+
+// An inner node of the data tree: owns typed values and typed child groups, admits children
+// by its child-type table, and records, announces and reports every insertion and removal.
+class DataGroup : public Data {
+ public:
+  enum class Cardinality { One = 0, Many = 1 };
+
+  struct ChildType {
+    std::string key;
+    Cardinality cardinality;
+    friend bool operator==(const ChildType&, const ChildType&) = default;
+  };
+
+  struct ChildEntry {
+    std::unique_ptr<DataGroup> child;
+    std::uint32_t order;
+  };
+
+  // Base of the interfaces through which a group's command handlers reach the engine or view.
+  class ControllerInterface {
+   public:
+    virtual ~ControllerInterface() = default;
+  };
+
+  using ChildCallbacks = CallbackHandleList<DataGroup&, unsigned>;
+
+  // The name is the group's type key.
+  DataGroup(std::string name, const char* description, std::vector<ChildType> childTypes);
+  // Destroys its callbacks, then its children silently, then its values.
+  ~DataGroup() override;
+
+  std::optional<std::string> GetEndpoint(const DataGroup* ancestor) const override;
+  // Moves the group, its values and all its descendants into the registry.
+  void SetRegistry(DataRegistry* registry) override;
+  // The identifier a reference text stands for; the base knows none.
+  virtual Id ResolveIdReference(const std::string& valueName, const std::string& reference);
+
+  const char* GetDescription() const { return description_; }
+  const std::vector<ChildType>& GetChildTypes() const { return childTypes_; }
+
+  // Takes the value in (registry, ownership, parent); its index in the value list.
+  int RegisterValue(std::unique_ptr<DataValueBase> value);
+  // The first value of that name, or null.
+  DataValueBase* GetValue(std::string_view name) const;
+  const std::vector<std::unique_ptr<DataValueBase>>& GetValues() const { return values_; }
+
+  // The child always ends up in the group or destroyed; refusals are logged.
+  void InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                   const CallerID* caller);
+  // Inserts at the default index; the child, or null when it was refused (and destroyed).
+  DataGroup* AddChild(std::unique_ptr<DataGroup> child);
+  void AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller);
+  // Removes and destroys a child, its own children first; anything else is left alone.
+  void RemoveChild(DataGroup* child, const CallerID* caller);
+  // Removes every child, latest first.
+  void RemoveAllChildren(const CallerID* caller);
+
+  bool IsChildAllowed(const DataGroup& child) const;
+  unsigned GetInsertionIndex(const DataGroup& child) const;
+  DataGroup* GetChild(std::string_view key, int index) const;
+  std::vector<DataGroup*> GetChildren(std::string_view key) const;
+  // All children in global order.
+  std::vector<DataGroup*> GetAllChildren() const;
+  // Calls the function for every child in global order with its index within its key.
+  void ForEachChild(const std::function<void(std::unique_ptr<DataGroup>&, unsigned)>& function);
+  void ForEachChild(const std::function<void(const DataGroup&, unsigned)>& function) const;
+  // The child's index within its key, or -1.
+  int GetChildIndex(const DataGroup& child) const;
+  // Stable re-sort of the list of a sorted child's key after its sort value changed.
+  void RepositionSortedChild(const DataGroup& child);
+
+  // One endpoint segment ("key" or "key[index]"): the child it names, or null.
+  DataGroup* GetChildBySegment(std::string_view segment) const;
+  // A dotted endpoint relative to this group: a value or a group, or null.
+  Data* FindByEndpoint(std::string_view endpoint) const;
+
+  // Subscriptions without owner; the subscriber drops the handles before the group dies.
+  // The inserted callback is called at once for every present child, in global order.
+  std::unique_ptr<CallbackHandleBase> AddChildInsertedCallback(ChildCallbacks::Function function,
+                                                               const CallerID* caller);
+  std::unique_ptr<CallbackHandleBase> AddChildRemovedCallback(ChildCallbacks::Function function,
+                                                              const CallerID* caller);
+  std::unique_ptr<CallbackHandleBase> AddChildAboutToBeRemovedCallback(ChildCallbacks::Function function,
+                                                                       const CallerID* caller);
+  std::unique_ptr<CallbackHandleBase> AddChildRemovedByIdCallback(std::int32_t childId, std::function<void()> function,
+                                                                  const CallerID* caller);
+  std::unique_ptr<CallbackHandleBase> AddPreCopyCallback(std::function<void()> function, const CallerID* caller);
+
+  // How the tree is written and how groups are built from text; a non-null one is also given
+  // to every group below.
+  void SetSerializer(DataGroupSerialization* serializer);
+  void SetFactory(DataGroupFactory* factory);
+  DataGroupSerialization* GetSerializer() const { return serializer_; }
+  DataGroupFactory* GetFactory() const { return factory_; }
+
+  // The implementation stored under interface type T, or null.
+  template <typename T>
+  T* GetControllerInterface() const {
+    static_assert(std::is_base_of_v<ControllerInterface, T>);
+    const auto entry = controllerInterfaces_.find(std::type_index(typeid(T)));
+    return entry == controllerInterfaces_.end() ? nullptr : static_cast<T*>(entry->second);
+  }
+  // Stores or replaces the implementation under interface type T (not owned).
+  template <typename T>
+  void SetControllerInterface(T* implementation) {
+    static_assert(std::is_base_of_v<ControllerInterface, T>);
+    controllerInterfaces_[std::type_index(typeid(T))] = implementation;
+  }
+  // Erases the entry under T when it still holds this implementation.
+  template <typename T>
+  void RemoveControllerInterface(const T* implementation) {
+    static_assert(std::is_base_of_v<ControllerInterface, T>);
+    const auto entry = controllerInterfaces_.find(std::type_index(typeid(T)));
+    if (entry != controllerInterfaces_.end() && entry->second == implementation) {
+      controllerInterfaces_.erase(entry);
+    }
+  }
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using ChildLists = std::unordered_map<std::string, std::vector<ChildEntry>, KeyHash, std::equal_to<>>;
+
+  bool IsOpenPolicy() const;
+  bool IsClosedPolicy() const;
+  bool WritesIndexOf(const DataGroup& child) const;
+  const std::vector<ChildEntry>* FindList(std::string_view key) const;
+  std::vector<ChildEntry>* FindList(std::string_view key);
+  // Whether the list of the key holds this very child (compared by address only).
+  bool Holds(std::string_view key, const DataGroup* child) const;
+  void AnnounceInsertion(DataGroup& child, unsigned index);
+  template <typename Function>
+  void VisitInGlobalOrder(Function&& function) const;
+
+  // Destroyed in the reverse of this order: callbacks, children, pre-copy callbacks, values.
+  const char* description_;
+  std::vector<ChildType> childTypes_;
+  std::vector<std::unique_ptr<DataValueBase>> values_;
+  CallbackHandleList<> preCopyCallbacks_;
+  ChildLists children_;
+  std::uint32_t nextOrder_ = 0;
+  ChildCallbacks insertedCallbacks_;
+  ChildCallbacks removedCallbacks_;
+  std::map<std::int32_t, CallbackHandleList<>> removedByIdCallbacks_;
+  ChildCallbacks aboutToRemoveCallbacks_;
+  DataGroupSerialization* serializer_ = nullptr;
+  DataGroupFactory* factory_ = nullptr;
+  std::unordered_set<const DataGroup*> busyChildren_;
+  std::unordered_map<std::type_index, ControllerInterface*> controllerInterfaces_;
+};
+
+// The open policy: children of any key, any number of them.
+extern const std::vector<DataGroup::ChildType> ALLOW_ANY_CHILDREN;
+// The closed policy: no children.
+extern const std::vector<DataGroup::ChildType> ALLOW_NO_CHILDREN;
+
+}  // namespace velmor::data

@@ -1,0 +1,166 @@
+#include "velmor/data/Data.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "DataTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace velmor::data {
+namespace {
+
+using logging::Severity;
+namespace channel = logging::channel;
+using testing::MakeGroup;
+using testing::TestValue;
+using velmor::testing::ErrorHookRecorder;
+using velmor::testing::LogCapture;
+
+TEST(DataTest, IdentifiersGrowAndRestoredOnesRaiseTheCounter) {
+  TestValue first("A");
+  TestValue second("B");
+  EXPECT_EQ(second.GetId(), first.GetId() + 1);
+  TestValue restored("C");
+  restored.SetId(first.GetId() + 500);
+  EXPECT_EQ(restored.GetId(), first.GetId() + 500);
+  TestValue next("D");
+  EXPECT_EQ(next.GetId(), first.GetId() + 501);
+}
+
+TEST(DataTest, SetIdRefusesBadIdentifiers) {
+  LogCapture log;
+  ErrorHookRecorder hook;
+  TestValue value("A");
+  value.SetId(-1);
+  EXPECT_EQ(value.GetId(), Data::INVALID_ID);
+  EXPECT_TRUE(log.Lines().empty());
+  value.SetId(-2);
+  EXPECT_EQ(value.GetId(), Data::INVALID_ID);
+  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error, "Invalid ID! ID must be positive value or Data::INVALID_ID"));
+  // Identifiers read from text near the top of the range would exhaust the counter.
+  value.SetId(2147483647);
+  EXPECT_EQ(value.GetId(), Data::INVALID_ID);
+  TestValue next("B");
+  EXPECT_LT(next.GetId(), 2000000000);
+  EXPECT_EQ(hook.Calls(), 2);
+}
+
+TEST(DataTest, SetIdWhileRegisteredKeepsTheIdButRaisesTheCounter) {
+  DataRegistry registry("scratch");
+  TestValue value("A");
+  value.SetRegistry(&registry);
+  const std::int32_t id = value.GetId();
+  LogCapture log;
+  value.SetId(id + 1000);
+  EXPECT_EQ(value.GetId(), id);
+  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error,
+                           "Tried to set the ID of a data object that was already in a registry."));
+  TestValue next("B");
+  EXPECT_EQ(next.GetId(), id + 1001);
+}
+
+TEST(DataTest, EndpointsOfValuesFollowTheirGroups) {
+  testing::CoreDataGroup core;
+  DataGroup* application = core.AddChild(MakeGroup("application", {}));
+  ASSERT_NE(application, nullptr);
+  application->RegisterValue(std::make_unique<TestValue>("Name"));
+  const DataValueBase* name = application->GetValue("Name");
+  EXPECT_EQ(name->GetEndpointString(), "core.application.Name");
+  EXPECT_EQ(name->GetEndpoint(application), std::optional<std::string>("Name"));
+  auto stranger = MakeGroup("stranger");
+  EXPECT_EQ(name->GetEndpoint(stranger.get()), std::nullopt);
+}
+
+// A node with commands, in a registry with a recording undo list.
+class CommandFixture : public ::testing::Test {
+ protected:
+  CommandFixture() : actions(tree.AttachActionList()) {
+    node = tree.core->AddChild(MakeGroup("application", {}));
+  }
+
+  testing::TreeFixture tree;
+  testing::RecordingActionList& actions;
+  DataGroup* node = nullptr;
+  CallerID caller;
+};
+
+TEST_F(CommandFixture, CommandIsLoggedTimedAndRunInsideItsOwnAction) {
+  const CallerID* seenCaller = nullptr;
+  node->AddCommand("Play", {"Start playing", [&](const DataCommand&, const CallerID& c) {
+                              seenCaller = &c;
+                              return CommandResponse{};
+                            }});
+  node->AddCommand("Play", {"Ignored", [](const DataCommand&, const CallerID&) {
+                              return CommandResponse::InvalidCommand("second handler");
+                            }});
+  DataCommand command("Play", node->GetId(), "application");
+  command.AddParameter("speed", 2);
+  LogCapture log;
+  const CommandResponse response = node->ProcessCommand(command, caller);
+  EXPECT_EQ(response.type, CommandResponse::SUCCESS);
+  EXPECT_EQ(response.executionTime, 0);
+  EXPECT_EQ(seenCaller, &caller);
+  EXPECT_EQ(log.Messages(channel::Data),
+            (std::vector<std::string>{"Process command: Play {\"speed\":2}", "Finished command: Play (0 ms)"}));
+  EXPECT_EQ(actions.titles, std::vector<std::string>{"Play"});
+  EXPECT_EQ(actions.allowAll, std::vector<int>{0});
+  EXPECT_EQ(actions.ended, std::vector<int>{0});
+
+  log.Clear();
+  command.SetParameterLoggingEnabled(false);
+  node->ProcessCommand(command, caller);
+  EXPECT_EQ(log.Messages(channel::Data).front(), "Process command: Play");
+}
+
+TEST_F(CommandFixture, UndoActionRules) {
+  const auto succeed = [](const DataCommand&, const CallerID&) { return CommandResponse{}; };
+  node->AddCommand("SetData", {"Set a data value", succeed});
+  node->AddCommand("DidSetData", {"Set a data value", succeed});
+  node->AddCommand("Solo", {"Solo a deck", "id-command-deck-solo", succeed});
+  node->ProcessCommand(DataCommand("SetData", node->GetId(), ""), caller);
+  node->ProcessCommand(DataCommand("DidSetData", node->GetId(), ""), caller);
+  node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
+  EXPECT_EQ(actions.titles, (std::vector<std::string>{"DidSetData", "id-command-deck-solo"}));
+
+  actions.open.push_back(99);  // an open action that already allows this node
+  actions.allowedId = node->GetId();
+  node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
+  actions.open.clear();
+  actions.suspended = true;
+  node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
+  EXPECT_EQ(actions.titles.size(), 2u);
+  EXPECT_EQ(actions.ended.size(), 2u);
+}
+
+TEST_F(CommandFixture, UnknownCommandIsNotFoundWithoutAction) {
+  LogCapture log;
+  ErrorHookRecorder hook;
+  const CommandResponse response = node->ProcessCommand(DataCommand("Fly", node->GetId(), ""), caller);
+  EXPECT_EQ(response.type, CommandResponse::COMMAND_NOT_FOUND);
+  EXPECT_EQ(response.error, "Cannot find command!");
+  EXPECT_EQ(response.executionTime, -1);
+  EXPECT_EQ(log.Messages(channel::Data),
+            (std::vector<std::string>{"Process command: Fly {}",
+                                      "The object that received the data command doesn't know how to process!"}));
+  EXPECT_EQ(hook.Calls(), 1);
+  EXPECT_TRUE(actions.titles.empty());
+}
+
+TEST_F(CommandFixture, ThrowingHandlerIsAnsweredAndItsActionEnded) {
+  node->AddCommand("Crash", {"Fails", [](const DataCommand&, const CallerID&) -> CommandResponse {
+                               throw std::runtime_error("disk full");
+                             }});
+  LogCapture log;
+  ErrorHookRecorder hook;
+  const CommandResponse response = node->ProcessCommand(DataCommand("Crash", node->GetId(), ""), caller);
+  EXPECT_EQ(response.type, CommandResponse::INVALID_COMMAND);
+  EXPECT_EQ(response.error, "Command failed: disk full");
+  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error, "The command Crash failed: disk full"));
+  EXPECT_EQ(hook.Calls(), 1);
+  EXPECT_EQ(actions.ended, std::vector<int>{0});
+  EXPECT_TRUE(actions.open.empty());
+}
+
+}  // namespace
+}  // namespace velmor::data
