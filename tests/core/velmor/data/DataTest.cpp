@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "DataTestSupport.h"
 #include "support/LogCapture.h"
@@ -26,6 +28,21 @@ TEST(DataTest, IdentifiersGrowAndRestoredOnesRaiseTheCounter) {
   EXPECT_EQ(restored.GetId(), first.GetId() + 500);
   TestValue next("D");
   EXPECT_EQ(next.GetId(), first.GetId() + 501);
+}
+
+TEST(DataTest, NodesMadeOnSeveralThreadsGetDistinctIdentifiers) {
+  // Scratch registries, with their nodes, may be built on threads other than the main one.
+  std::vector<std::vector<std::int32_t>> ids(4);
+  std::vector<std::thread> threads;
+  for (auto& list : ids) {
+    threads.emplace_back([&list] {
+      for (int i = 0; i < 500; ++i) list.push_back(TestValue("Scratch").GetId());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::int32_t> distinct;
+  for (const auto& list : ids) distinct.insert(list.begin(), list.end());
+  EXPECT_EQ(distinct.size(), 2000u);
 }
 
 TEST(DataTest, SetIdRefusesBadIdentifiers) {
