@@ -60,7 +60,9 @@ Data::Data(std::string name) : name_(std::move(name)), id_(++g_idCounter) {
 }
 
 Data::~Data() {
-  if (registry_ != nullptr && id_ >= 0) {
+  // A registry pointer means the node is entered there, whatever its identifier: leaving a
+  // negative one behind would leave the registry a dangling entry.
+  if (registry_ != nullptr) {
     registry_->Unregister(*this);
   }
 }

@@ -59,8 +59,6 @@ class DataCommand {
   std::unique_ptr<DataGroup> CreateGroupFromParameter(std::string_view name, const DataGroupSerialization& serialization,
                                                       DataGroupFactory& factory) const;
 
-  const rapidjson::Value& GetParameters() const { return parameters_.Get(); }
-
  private:
   const rapidjson::Value* FindParameter(std::string_view name) const;
   rapidjson::Value* FindParameter(std::string_view name);

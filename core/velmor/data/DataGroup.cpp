@@ -320,40 +320,40 @@ std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
   return result;
 }
 
-template <typename Function>
-void DataGroup::VisitInGlobalOrder(Function&& function) const {
+template <typename Lists, typename Function>
+void DataGroup::VisitInGlobalOrder(Lists& lists, Function&& function) {
+  using List = std::remove_reference_t<decltype((lists.begin()->second))>;
   struct Cursor {
-    const std::vector<ChildEntry>* list;
+    List* list;
     std::size_t position;
   };
   std::vector<Cursor> cursors;
-  for (const auto& [key, list] : children_) {
+  for (auto& [key, list] : lists) {
     if (!list.empty()) cursors.push_back({&list, 0});
   }
   while (!cursors.empty()) {
+    // The smallest order number; on equal numbers the cursor met first.
     auto next = cursors.begin();
     for (auto cursor = cursors.begin() + 1; cursor != cursors.end(); ++cursor) {
       if ((*cursor->list)[cursor->position].order < (*next->list)[next->position].order) next = cursor;
     }
-    const ChildEntry& entry = (*next->list)[next->position];
-    function(entry, static_cast<unsigned>(next->position));
+    function((*next->list)[next->position], static_cast<unsigned>(next->position));
     if (++next->position == next->list->size()) cursors.erase(next);
   }
 }
 
 std::vector<DataGroup*> DataGroup::GetAllChildren() const {
   std::vector<DataGroup*> result;
-  VisitInGlobalOrder([&](const ChildEntry& entry, unsigned) { result.push_back(entry.child.get()); });
+  VisitInGlobalOrder(children_, [&](const ChildEntry& entry, unsigned) { result.push_back(entry.child.get()); });
   return result;
 }
 
 void DataGroup::ForEachChild(const std::function<void(std::unique_ptr<DataGroup>&, unsigned)>& function) {
-  VisitInGlobalOrder(
-      [&](const ChildEntry& entry, unsigned index) { function(const_cast<ChildEntry&>(entry).child, index); });
+  VisitInGlobalOrder(children_, [&](ChildEntry& entry, unsigned index) { function(entry.child, index); });
 }
 
 void DataGroup::ForEachChild(const std::function<void(const DataGroup&, unsigned)>& function) const {
-  VisitInGlobalOrder([&](const ChildEntry& entry, unsigned index) { function(*entry.child, index); });
+  VisitInGlobalOrder(children_, [&](const ChildEntry& entry, unsigned index) { function(*entry.child, index); });
 }
 
 int DataGroup::GetChildIndex(const DataGroup& child) const {

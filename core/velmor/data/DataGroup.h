@@ -60,7 +60,6 @@ class DataGroup : public Data {
   virtual Id ResolveIdReference(const std::string& valueName, const std::string& reference);
 
   const char* GetDescription() const { return description_; }
-  const std::vector<ChildType>& GetChildTypes() const { return childTypes_; }
 
   // Takes the value in (registry, ownership, parent); its index in the value list.
   int RegisterValue(std::unique_ptr<DataValueBase> value);
@@ -155,8 +154,9 @@ class DataGroup : public Data {
   // Whether the list of the key holds this very child (compared by address only).
   bool Holds(std::string_view key, const DataGroup* child) const;
   void AnnounceInsertion(DataGroup& child, unsigned index);
-  template <typename Function>
-  void VisitInGlobalOrder(Function&& function) const;
+  // Hands every entry of the lists, in global order, to the function with its index.
+  template <typename Lists, typename Function>
+  static void VisitInGlobalOrder(Lists& lists, Function&& function);
 
   // Destroyed in the reverse of this order: callbacks, children, pre-copy callbacks, values.
   const char* description_;

@@ -150,6 +150,19 @@ TEST(DataRegistryTest, TakenIdentifierIsRefusedAndTheRefusedNodeCannotUnregister
   EXPECT_EQ(hook.Calls(), 2);
 }
 
+TEST(DataRegistryTest, NodeWithTheInvalidIdentifierLeavesNoEntryBehind) {
+  DataRegistry registry("scratch");
+  LogCapture log;
+  {
+    TestValue value("Unnamed");
+    value.SetId(Data::INVALID_ID);
+    value.SetRegistry(&registry);
+    EXPECT_EQ(registry.Find(Data::INVALID_ID), &value);
+  }
+  EXPECT_EQ(registry.Find(Data::INVALID_ID), nullptr);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST(DataRegistryTest, DebugDumpListsNodesByIdentifier) {
   DataRegistry registry("tidewheel");
   testing::CoreDataGroup core;
