@@ -1,24 +1,13 @@
 #include "velmor/network/HttpClient.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <utility>
 
 #include "velmor/URI.h"
+#include "velmor/filesystem/Files.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::network {
-namespace {
-
-// Whole file as text; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 HttpClient::HttpClient(std::unique_ptr<Transport> transport)
     : transport_(std::move(transport)), proxyResolver_(std::make_unique<ProxyResolver>(false)) {
@@ -43,9 +32,8 @@ TransportStreamHandle HttpClient::OpenStream(const Request& request, TransportSt
 }
 
 void HttpClient::LoadHostOverrides(const std::string& path) {
-  std::error_code error;
-  if (path.empty() || !std::filesystem::exists(std::filesystem::u8path(path), error)) return;
-  transport_->SetHostOverrides(ParseHostOverrides(ReadWholeFile(path)));
+  if (path.empty() || !filesystem::Exists(path)) return;
+  transport_->SetHostOverrides(ParseHostOverrides(filesystem::ReadFile(path)));
 }
 
 HostOverrides ParseHostOverrides(std::string_view text) {

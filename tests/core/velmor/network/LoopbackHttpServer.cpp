@@ -10,7 +10,7 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace velmor::network::testing {
+namespace velmor::network::fixture {
 namespace {
 
 using namespace std::chrono_literals;
@@ -177,6 +177,7 @@ bool LoopbackHttpServer::ReadRequest(int connection, ReceivedRequest& request) {
         const std::string line = data.substr(lineStart, lineEnd - lineStart);
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
+          request.headerNames.push_back(line.substr(0, colon));
           request.headers.emplace(Lowered(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
         }
         lineStart = lineEnd + 2;
@@ -242,4 +243,4 @@ FullBacklogListener::~FullBacklogListener() {
 
 std::string FullBacklogListener::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-}  // namespace velmor::network::testing
+}  // namespace velmor::network::fixture

@@ -12,12 +12,13 @@
 #include <utility>
 #include <vector>
 
-namespace velmor::network::testing {
+namespace velmor::network::fixture {
 
 struct ReceivedRequest {
   std::string method;
   std::string target;
   std::map<std::string, std::string> headers;  // names lower-cased
+  std::vector<std::string> headerNames;        // as received, in order
   std::string body;
 };
 
@@ -102,4 +103,4 @@ class FullBacklogListener {
   std::uint16_t port_ = 0;
 };
 
-}  // namespace velmor::network::testing
+}  // namespace velmor::network::fixture

@@ -1,46 +1,14 @@
 #include "velmor/network/ProxyResolver.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <map>
 #include <string>
 
+#include "ProxyEnvironment.h"
 #include "velmor/network/CipherList.h"
 
 namespace velmor::network {
 namespace {
-
-// Sets the proxy variables for one test (unset when not given) and restores them afterwards.
-class ProxyEnvironment {
- public:
-  explicit ProxyEnvironment(const std::map<std::string, std::string>& values) {
-    for (const char* name : kNames) {
-      if (const char* old = getenv(name)) saved_[name] = old;
-      const auto value = values.find(name);
-      if (value != values.end()) {
-        setenv(name, value->second.c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  ~ProxyEnvironment() {
-    for (const char* name : kNames) {
-      const auto old = saved_.find(name);
-      if (old != saved_.end()) {
-        setenv(name, old->second.c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY",
-                                           "socks_proxy", "NO_PROXY", "no_proxy"};
-  std::map<std::string, std::string> saved_;
-};
 
 struct ProxyCase {
   const char* title;
@@ -52,7 +20,7 @@ struct ProxyCase {
 class ProxyResolverTest : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(ProxyResolverTest, ChoosesTheProxyForTheUrl) {
-  const ProxyEnvironment environment(GetParam().environment);
+  const fixture::ProxyEnvironment environment(GetParam().environment);
   EXPECT_EQ(ProxyResolver(false).GetProxyForUrl(GetParam().url), GetParam().expected);
 }
 
@@ -78,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProxyResolverSkipSocksTest, SkipsOnlySocksProxies) {
   {
-    const ProxyEnvironment environment({{"socks_proxy", "s:1"}, {"all_proxy", "socks5://all:2"}});
+    const fixture::ProxyEnvironment environment({{"socks_proxy", "s:1"}, {"all_proxy", "socks5://all:2"}});
     EXPECT_EQ(ProxyResolver(true).GetProxyForUrl("http://a/"), "");
   }
-  const ProxyEnvironment environment({{"socks_proxy", "s:1"}, {"http_proxy", "h:1"}});
+  const fixture::ProxyEnvironment environment({{"socks_proxy", "s:1"}, {"http_proxy", "h:1"}});
   EXPECT_EQ(ProxyResolver(true).GetProxyForUrl("http://a/"), "http://h:1");
 }
 
