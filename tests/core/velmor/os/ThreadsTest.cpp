@@ -10,7 +10,7 @@
 namespace velmor::os {
 namespace {
 
-TEST(OsThreadsTest, ThreadNamesAreCutToFifteenBytesAtACharacterBoundary) {
+TEST(ThreadsTest, ThreadNamesAreCutToFifteenBytesAtACharacterBoundary) {
   EXPECT_EQ(KernelThreadName("Short"), "Short");
   EXPECT_EQ(KernelThreadName("StudioOperationQueue Worker"), "StudioOperation");
   // "é" takes two bytes; cutting at 15 would split it.
@@ -22,7 +22,7 @@ TEST(OsThreadsTest, ThreadNamesAreCutToFifteenBytesAtACharacterBoundary) {
   }).join();
 }
 
-TEST(OsThreadsTest, LowestPriorityCanAlwaysBeSet) {
+TEST(ThreadsTest, LowestPriorityCanAlwaysBeSet) {
   std::thread([] { EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Lowest)); }).join();
 }
 
@@ -32,7 +32,7 @@ void WriteTopology(const std::filesystem::path& cpu, int package, int core) {
   std::ofstream(cpu / "topology" / "core_id") << core << "\n";
 }
 
-TEST(OsThreadsTest, PhysicalCoresAreUniquePackageAndCorePairs) {
+TEST(ThreadsTest, PhysicalCoresAreUniquePackageAndCorePairs) {
   const std::filesystem::path root = testing::MakeTestFolder("cpu");
   WriteTopology(root / "cpu0", 0, 0);
   WriteTopology(root / "cpu1", 0, 0);  // hyper-thread sibling
