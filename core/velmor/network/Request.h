@@ -14,7 +14,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 // One HTTP request as every web client of the program builds it.
 struct Request {
-  enum class Method : std::int32_t { Options = 0, Get = 1, Head = 2, Post = 3, Put = 4, Delete = 5, Trace = 6, Connect = 7 };
+  enum class Method : std::int32_t {
+    Options = 0,
+    Get = 1,
+    Head = 2,
+    Post = 3,
+    Put = 4,
+    Delete = 5,
+    Trace = 6,
+    Connect = 7
+  };
 
   static constexpr std::uint32_t kDefaultTimeoutMilliseconds = 30000;
   static constexpr std::uint32_t kDefaultConnectTimeoutMilliseconds = 10000;

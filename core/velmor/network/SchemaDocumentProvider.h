@@ -1,11 +1,11 @@
 #pragma once
 
+#include <rapidjson/document.h>
+#include <rapidjson/schema.h>
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include <rapidjson/document.h>
-#include <rapidjson/schema.h>
 
 namespace velmor::network {
 

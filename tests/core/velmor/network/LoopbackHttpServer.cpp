@@ -58,11 +58,16 @@ bool SendAll(int connection, const std::string& data) {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -166,6 +171,11 @@ bool LoopbackHttpServer::ReadRequest(int connection, ReceivedRequest& request) {
   std::size_t bodyLength = 0;
   bool continued = false;
   while (!Stopping()) {
+    if (data.starts_with('\x16')) {
+      // A TLS handshake on this plain HTTP port: answer in plain text, as HTTP servers do.
+      SendAll(connection, "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+      return false;
+    }
     if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
       std::size_t lineStart = data.find("\r\n") + 2;
       const std::string requestLine = data.substr(0, lineStart - 2);

@@ -33,8 +33,8 @@ class ProxyEnvironment {
   }
 
  private:
-  static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY",
-                                           "socks_proxy", "NO_PROXY", "no_proxy"};
+  static constexpr const char* kNames[] = {"http_proxy",  "https_proxy", "all_proxy", "ALL_PROXY",
+                                           "socks_proxy", "NO_PROXY",    "no_proxy"};
   std::map<std::string, std::string> saved_;
 };
 

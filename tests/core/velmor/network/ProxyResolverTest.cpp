@@ -1,11 +1,11 @@
-#include "velmor/network/ProxyResolver.h"
-
 #include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 
 #include "ProxyEnvironment.h"
 #include "velmor/network/CipherList.h"
+#include "velmor/network/ProxyResolver.h"
 
 namespace velmor::network {
 namespace {
@@ -28,18 +28,37 @@ INSTANTIATE_TEST_SUITE_P(
     Environment, ProxyResolverTest,
     ::testing::Values(
         ProxyCase{"NothingSet", {}, "http://a.example/x", ""},
-        ProxyCase{"SchemeProxyKeepsItsScheme", {{"https_proxy", "https://p.example:8443"}}, "https://a.example/", "https://p.example:8443"},
+        ProxyCase{"SchemeProxyKeepsItsScheme",
+                  {{"https_proxy", "https://p.example:8443"}},
+                  "https://a.example/",
+                  "https://p.example:8443"},
         ProxyCase{"HttpProxyOnlyForHttp", {{"http_proxy", "p.example:3128"}}, "https://a.example/", ""},
-        ProxyCase{"SchemelessIsHttp", {{"http_proxy", " p.example:3128 "}}, "http://a.example/", "http://p.example:3128"},
-        ProxyCase{"SchemeBeforeAll", {{"http_proxy", "http://h:1"}, {"all_proxy", "http://all:2"}}, "http://a/", "http://h:1"},
-        ProxyCase{"LowerAllBeforeUpper", {{"all_proxy", "socks5h://l:1"}, {"ALL_PROXY", "http://u:2"}}, "https://a/", "socks5h://l:1"},
+        ProxyCase{
+            "SchemelessIsHttp", {{"http_proxy", " p.example:3128 "}}, "http://a.example/", "http://p.example:3128"},
+        ProxyCase{"SchemeBeforeAll",
+                  {{"http_proxy", "http://h:1"}, {"all_proxy", "http://all:2"}},
+                  "http://a/",
+                  "http://h:1"},
+        ProxyCase{"LowerAllBeforeUpper",
+                  {{"all_proxy", "socks5h://l:1"}, {"ALL_PROXY", "http://u:2"}},
+                  "https://a/",
+                  "socks5h://l:1"},
         ProxyCase{"UpperAll", {{"ALL_PROXY", "http://u:2"}}, "ftp://a/", "http://u:2"},
         ProxyCase{"SocksLast", {{"socks_proxy", "s.example:1080"}}, "https://a.example/", "socks4a://s.example:1080"},
         ProxyCase{"AllBeforeSocks", {{"socks_proxy", "s:1"}, {"ALL_PROXY", "http://u:2"}}, "http://a/", "http://u:2"},
-        ProxyCase{"BypassSuffix", {{"socks_proxy", "s:1"}, {"NO_PROXY", "localhost, *.example.com"}}, "http://www.example.com:8080/x", ""},
-        ProxyCase{"BypassOtherHost", {{"socks_proxy", "s:1"}, {"NO_PROXY", "*.example.com"}}, "http://example.org/x.example.com", "socks4a://s:1"},
+        ProxyCase{"BypassSuffix",
+                  {{"socks_proxy", "s:1"}, {"NO_PROXY", "localhost, *.example.com"}},
+                  "http://www.example.com:8080/x",
+                  ""},
+        ProxyCase{"BypassOtherHost",
+                  {{"socks_proxy", "s:1"}, {"NO_PROXY", "*.example.com"}},
+                  "http://example.org/x.example.com",
+                  "socks4a://s:1"},
         ProxyCase{"BypassEverything", {{"http_proxy", "h:1"}, {"NO_PROXY", "*"}}, "http://a/", ""},
-        ProxyCase{"EmptyEntriesIgnored", {{"http_proxy", "h:1"}, {"no_proxy", "a.example,,"}}, "http://b.example/", "http://h:1"},
+        ProxyCase{"EmptyEntriesIgnored",
+                  {{"http_proxy", "h:1"}, {"no_proxy", "a.example,,"}},
+                  "http://b.example/",
+                  "http://h:1"},
         ProxyCase{"LowerNoProxy", {{"http_proxy", "h:1"}, {"no_proxy", "b.example"}}, "http://b.example/", ""},
         ProxyCase{"UrlWithoutScheme", {{"socks_proxy", "s:1"}, {"NO_PROXY", "a.example"}}, "a.example/path", ""}),
     [](const ::testing::TestParamInfo<ProxyCase>& info) { return info.param.title; });

@@ -1,8 +1,7 @@
-#include "velmor/network/Request.h"
-
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "velmor/network/Request.h"
 
 namespace velmor::network {
 namespace {
@@ -28,7 +27,8 @@ TEST(RequestTest, UnknownMethodIsAnErrorAndSentAsGet) {
   testing::LogCapture log;
   testing::ErrorHookRecorder hook;
   EXPECT_EQ(MethodName(static_cast<Request::Method>(9)), "GET");
-  EXPECT_EQ(log.Messages(channel::Network, Severity::Error), std::vector<std::string>{"A request has an unknown method"});
+  EXPECT_EQ(log.Messages(channel::Network, Severity::Error),
+            std::vector<std::string>{"A request has an unknown method"});
   EXPECT_EQ(hook.Calls(), 1);
 }
 

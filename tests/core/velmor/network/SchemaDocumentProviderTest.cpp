@@ -1,8 +1,7 @@
-#include "velmor/network/SchemaDocumentProvider.h"
-
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "velmor/network/SchemaDocumentProvider.h"
 
 namespace velmor::network {
 namespace {
@@ -69,7 +68,7 @@ TEST_F(SchemaDocumentProviderTest, PointerTokensAreMemberNamesOnly) {
     const char* reference;
     bool resolves;
   };
-  const Case cases[] = {{"odd.json#/a//b", true},  {"odd.json#/a/", true},        {"odd.json#/x~1y", true},
+  const Case cases[] = {{"odd.json#/a//b", true},    {"odd.json#/a/", true},   {"odd.json#/x~1y", true},
                         {"odd.json#/list/0", false}, {"odd.json#/a/b", false}, {"odd.json#/a//b/c", false}};
   for (const Case& c : cases) {
     provider.error = false;
@@ -82,7 +81,8 @@ TEST_F(SchemaDocumentProviderTest, UnregisteredNameIsLoggedWithoutThePointerAndL
   EXPECT_EQ(provider.GetRemoteDocument("other.json#/definitions/x", 0), nullptr);
   EXPECT_EQ(provider.GetRemoteDocument(nullptr, 0), nullptr);
   EXPECT_FALSE(provider.error);
-  EXPECT_EQ(log.Messages(channel::Network, Severity::Error), std::vector<std::string>{"No remote schema for: other.json"});
+  EXPECT_EQ(log.Messages(channel::Network, Severity::Error),
+            std::vector<std::string>{"No remote schema for: other.json"});
   EXPECT_EQ(hook.Calls(), 1);
 }
 
