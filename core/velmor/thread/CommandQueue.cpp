@@ -30,7 +30,7 @@ CommandQueue::CommandQueue(std::string name, std::uint64_t initialSlotCount)
 CommandQueue::~CommandQueue() {
   std::lock_guard lock(consumerMutex_);
   const std::uint64_t write = writePosition_.load();
-  for (std::uint64_t read = readPosition_.load(); read != write; read = (read + 1) % capacity_) {
+  for (std::uint64_t read = readPosition_.load(); read != write; read = Next(read)) {
     SlotCommand(read)->~CommandBase();
   }
 }
@@ -39,15 +39,24 @@ CommandBase* CommandQueue::SlotCommand(std::uint64_t index) const {
   return std::launder(reinterpret_cast<CommandBase*>(slots_[index].bytes));
 }
 
+// The producer keeps the last read position it saw: the consumer only ever frees slots, so
+// the ring is not full while it is not full by that stale position, and the consumer's cache
+// line is read only when it looks full.
+bool CommandQueue::IsFull() {
+  const std::uint64_t next = Next(EndPosition());
+  if (next != cachedReadPosition_) return false;
+  cachedReadPosition_ = readPosition_.load();
+  return next == cachedReadPosition_;
+}
+
 CommandSlot* CommandQueue::ClaimSlot() {
-  if ((EndPosition() + 1) % capacity_ == readPosition_.load()) Grow();
-  const std::uint64_t end = EndPosition();
-  if ((end + 1) % capacity_ == readPosition_.load()) return nullptr;
-  return &slots_[end];
+  if (IsFull()) Grow();
+  if (IsFull()) return nullptr;
+  return &slots_[EndPosition()];
 }
 
 void CommandQueue::Publish() {
-  const std::uint64_t next = (EndPosition() + 1) % capacity_;
+  const std::uint64_t next = Next(EndPosition());
   if (transactionOpen_) {
     transactionWritePosition_ = next;
   } else {
@@ -80,6 +89,7 @@ void CommandQueue::Grow() {
   writePosition_.store(distance(writePosition_.load()));
   transactionWritePosition_ = distance(transactionWritePosition_);
   readPosition_.store(0);
+  cachedReadPosition_ = 0;
   capacity_ = newCapacity;
   slots_ = std::move(newSlots);
 
@@ -99,24 +109,22 @@ void CommandQueue::Process() {
   // Commands committed from now on wait for the next drain, so a busy producer cannot keep
   // this one going. Growth keeps the order and count of queued commands, so a count is a
   // snapshot that survives renumbering.
-  for (std::uint64_t remaining = CommittedCount(); remaining > 0 && RunOldest(); --remaining) {
-  }
+  // Only this thread removes commands, so all of them are still there when their turn comes.
+  for (std::uint64_t remaining = CommittedCount(); remaining > 0; --remaining) RunOldest();
 }
 
-bool CommandQueue::RunOldest() {
+void CommandQueue::RunOldest() {
   CommandBase* command = nullptr;
   {
     std::lock_guard lock(consumerMutex_);
     const std::uint64_t read = readPosition_.load();
-    if (read == writePosition_.load()) return false;
     CommandBase* source = SlotCommand(read);
     command = source->MoveTo(scratch_);
     source->~CommandBase();
-    readPosition_.store((read + 1) % capacity_);
+    readPosition_.store(Next(read));
   }
   ScratchCommand scratch{command};
   command->Execute();
-  return true;
 }
 
 void CommandQueue::BeginTransaction() {

@@ -46,23 +46,35 @@ class CommandQueue : public TransactionalFifo {
 
  private:
   std::uint64_t EndPosition() const { return transactionOpen_ ? transactionWritePosition_ : writePosition_.load(); }
+  bool IsFull();
   CommandSlot* ClaimSlot();
   void Publish();
   void Grow();
   void LogFull() const;
   CommandBase* SlotCommand(std::uint64_t index) const;
   std::uint64_t CommittedCount();
-  bool RunOldest();
+  void RunOldest();
 
+  // The position after `position` on the ring; a compare, not a division, on the push path.
+  std::uint64_t Next(std::uint64_t position) const { return position + 1 == capacity_ ? 0 : position + 1; }
+
+  // Producer, consumer and shared fields sit on separate cache lines, so a push and a drain
+  // running at the same time do not take each other's lines away.
+  static constexpr std::size_t kCacheLine = 64;
+
+  // Set at construction and by growth (under the consumer mutex); read by both sides.
   std::string name_;
-  std::atomic<std::uint64_t> writePosition_{0};
   std::uint64_t capacity_;
   std::unique_ptr<CommandSlot[]> slots_;
-  std::mutex consumerMutex_;
-  CommandSlot scratch_;
-  std::atomic<std::uint64_t> readPosition_{0};
+  // Producer side.
+  alignas(kCacheLine) std::atomic<std::uint64_t> writePosition_{0};
   std::uint64_t transactionWritePosition_ = 0;
   bool transactionOpen_ = false;
+  std::uint64_t cachedReadPosition_ = 0;
+  // Consumer side.
+  alignas(kCacheLine) std::atomic<std::uint64_t> readPosition_{0};
+  std::mutex consumerMutex_;
+  CommandSlot scratch_;
 };
 
 template <typename Target, typename... Args, typename... Values>
