@@ -51,9 +51,16 @@ class HighPerformanceThreadPool::Thread {
       : pool_(pool), priority_(pool.priority_), index_(index), observer_(std::move(observer)) {}
   virtual ~Thread() = default;
 
+  // A thread that cannot be started raises std::system_error; the worker then counts as
+  // stopped, so a later stop does not join a thread that never ran.
   void Launch() {
     running_ = true;
-    handle_ = std::thread([this] { Procedure(); });
+    try {
+      handle_ = std::thread([this] { Procedure(); });
+    } catch (...) {
+      running_ = false;
+      throw;
+    }
   }
 
   // Returns whether the worker was running.
