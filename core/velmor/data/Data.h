@@ -67,6 +67,21 @@ class Data {
 
   // A second processor under a name already present is dropped.
   void AddCommand(const std::string& name, CommandProcessor processor);
+  // A member function of the declaring class as the handler, bound to this node.
+  template <typename Class>
+  void AddCommand(const std::string& name, const char* description,
+                  CommandResponse (Class::*handler)(const DataCommand&, const CallerID&)) {
+    AddCommand(name, description, nullptr, handler);
+  }
+  template <typename Class>
+  void AddCommand(const std::string& name, const char* description, const char* undoTitle,
+                  CommandResponse (Class::*handler)(const DataCommand&, const CallerID&)) {
+    Class* self = static_cast<Class*>(this);
+    AddCommand(name, CommandProcessor(description, undoTitle, [self, handler](const DataCommand& command,
+                                                                              const CallerID& caller) {
+                 return (self->*handler)(command, caller);
+               }));
+  }
   // Runs the named command, inside an undo action when needed, timed and logged.
   CommandResponse ProcessCommand(const DataCommand& command, const CallerID& caller);
 

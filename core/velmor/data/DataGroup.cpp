@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "velmor/data/ActionList.h"
+#include "velmor/data/BatchCountGuard.h"
 #include "velmor/data/DataCommand.h"
+#include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataGroupSerialization.h"
 #include "velmor/data/DataRegistry.h"
-#include "velmor/data/DataValueBase.h"
+#include "velmor/data/DataValue.h"
 #include "velmor/data/SortedDataGroup.h"
 #include "velmor/logging/Log.h"
 
@@ -83,7 +85,15 @@ int ReadSegmentIndex(std::string_view text) {
 }  // namespace
 
 DataGroup::DataGroup(std::string name, const char* description, std::vector<ChildType> childTypes)
-    : Data(std::move(name)), description_(description), childTypes_(std::move(childTypes)) {}
+    : Data(std::move(name)), description_(description), childTypes_(std::move(childTypes)) {
+  AddCommand("RequestAllData", "Asking for a serialized version of this data group", &DataGroup::HandleRequestAllData);
+  AddCommand("DidRequestAllData", "We requested data and this is the response, overwrite our data with this data",
+             &DataGroup::HandleDidRequestAllData);
+  AddCommand("InsertChildGroup", "Add a child group given the index", &DataGroup::HandleInsertChildGroup);
+  AddCommand("DidInsertChildGroup", "Add a child group given the index", &DataGroup::HandleInsertChildGroup);
+  AddCommand("RemoveChildGroup", "Remove a child group given the index", &DataGroup::HandleRemoveChildGroup);
+  AddCommand("DidRemoveChildGroup", "Remove a child group given the index", &DataGroup::HandleRemoveChildGroup);
+}
 
 DataGroup::~DataGroup() = default;
 
@@ -248,6 +258,8 @@ void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
   if (ActionList* list = RecordingList(*this)) {
     action.BeginUnlessAllowed(*list, GetId(), key);
   }
+  // Raised for good: the child's observers see a batch that never closes while it goes.
+  child->RaiseBatchCounts(true);
   child->RemoveAllChildren(caller);
   aboutToRemoveCallbacks_.Invoke(*child, static_cast<unsigned>(GetChildIndex(*child)), caller);
 
@@ -277,8 +289,19 @@ void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
   }
 }
 
+std::vector<DataValue<BatchCount>*> DataGroup::RaiseBatchCounts(bool merge) {
+  std::vector<DataValue<BatchCount>*> raised;
+  for (const auto& value : values_) {
+    if (auto* counter = dynamic_cast<DataValue<BatchCount>*>(value.get())) raised.push_back(counter);
+  }
+  for (auto* counter : raised) counter->Set(BatchCount(counter->Get().value + 1), nullptr, false, merge);
+  return raised;
+}
+
 void DataGroup::RemoveAllChildren(const CallerID* caller) {
   if (children_.empty()) return;
+  std::vector<std::unique_ptr<BatchCountGuard>> guards;
+  for (auto* counter : RaiseBatchCounts(false)) guards.push_back(std::make_unique<BatchCountGuard>(*counter));
   while (true) {
     // The last child of the list whose last child came latest in the global order.
     DataGroup* latest = nullptr;
@@ -483,6 +506,177 @@ Data* DataGroup::FindByEndpoint(std::string_view endpoint) const {
   }
   if (DataValueBase* value = group->GetValue(pieces.back())) return value;
   return group->GetChildBySegment(pieces.back());
+}
+
+CommandResponse DataGroup::HandleRequestAllData(const DataCommand& /*command*/, const CallerID& /*caller*/) {
+  DataRegistry* registry = GetRegistry();
+  if (registry == nullptr || !registry->AcceptsChangeMessages()) {
+    const std::string error =
+        "Can't send a data change without a central data registry!  We shouldn't even be able to get into this "
+        "situation. In: `" + GetName() + "`";
+    VELMOR_LOG_ERROR(Data) << error;
+    return CommandResponse{CommandResponse::INVALID_COMMAND, error, -1};
+  }
+  if (serializer_ != nullptr) {
+    DataCommand message("DidRequestAllData", GetId(), GetName());
+    message.AddGroupParameter("data", *this, *serializer_);
+    registry->SendChangeMessage(message);
+  }
+  return CommandResponse{};
+}
+
+CommandResponse DataGroup::HandleDidRequestAllData(const DataCommand& command, const CallerID& /*caller*/) {
+  // Content that could not be applied is reported, not answered as success.
+  if (serializer_ == nullptr || factory_ == nullptr) {
+    return CommandResponse::InvalidCommand("This DataGroup does not have a data group serializer/data group factory set");
+  }
+  const std::unique_ptr<DataGroup> source = command.CreateGroupFromParameter("data", *serializer_, *factory_);
+  if (!source) return CommandResponse::InvalidCommand("No valid 'data' parameter in command");
+  if (!ReplaceContent(*source, nullptr)) {
+    return CommandResponse::InvalidCommand("The requested data is not of this group's type");
+  }
+  return CommandResponse{};
+}
+
+CommandResponse DataGroup::HandleInsertChildGroup(const DataCommand& command, const CallerID& /*caller*/) {
+  if (serializer_ == nullptr || factory_ == nullptr) {
+    return CommandResponse::InvalidCommand("This DataGroup does not have a data group serializer/data group factory set");
+  }
+  std::unique_ptr<DataGroup> child = command.CreateGroupFromParameter("data", *serializer_, *factory_);
+  if (!child) return CommandResponse::InvalidCommand("No valid 'data' parameter in command");
+  if (!IsChildAllowed(*child)) return CommandResponse::InvalidCommand("Child group not allowed");
+  std::uint32_t order = 0;
+  command.GetParameter("order", order);
+  std::int32_t index = -1;
+  if (!command.GetParameter("index", index) || index == -1) index = static_cast<std::int32_t>(GetInsertionIndex(*child));
+  const DataGroup* raw = child.get();
+  const std::string key = child->GetName();
+  InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr);
+  // A refused insertion is not a success; InsertChild has logged why.
+  if (!Holds(key, raw)) {
+    return CommandResponse::InvalidCommand("The child group could not be inserted at index " + std::to_string(index));
+  }
+  return CommandResponse{};
+}
+
+CommandResponse DataGroup::HandleRemoveChildGroup(const DataCommand& command, const CallerID& /*caller*/) {
+  DataGroup* child = nullptr;
+  std::string endpoint;
+  std::int32_t index = 0;
+  std::int32_t id = 0;
+  if (command.GetParameter("endpoint", endpoint)) {
+    child = GetChildBySegment(endpoint);
+    if (child == nullptr) return CommandResponse::InvalidCommand("Invalid child group endpoint to remove!");
+  } else if (command.GetParameter("index", index)) {
+    std::string type;
+    command.GetParameter("type", type);
+    child = GetChild(type, index);
+    if (child == nullptr) return CommandResponse::InvalidCommand("No child with provided type and index");
+  } else if (command.GetParameter("id", id)) {
+    for (const auto& [key, list] : children_) {
+      const auto found =
+          std::find_if(list.begin(), list.end(), [id](const ChildEntry& entry) { return entry.child->GetId() == id; });
+      if (found != list.end()) {
+        child = found->child.get();
+        break;
+      }
+    }
+    if (child == nullptr) {
+      return CommandResponse::InvalidCommand("Invalid child group ID to remove! (" + std::to_string(id) + ")");
+    }
+  } else {
+    return CommandResponse::InvalidCommand("No valid 'endpoint', 'index', or 'id' parameter in command!");
+  }
+  RemoveChild(child, nullptr);
+  return CommandResponse{};
+}
+
+bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
+  if (source.GetName() != GetName()) {
+    VELMOR_LOG_ERROR(Data) << "These groups are not the same type!  Can't replace: `" << GetName()
+                           << "` with: `" << source.GetName() << "`";
+    return false;
+  }
+  source.ReplaceIdValues(source.GetId(), GetId());
+  RemoveAllChildren(caller);
+  std::vector<std::unique_ptr<DataGroup>> incoming;
+  source.ForEachChild([&incoming](std::unique_ptr<DataGroup>& child, unsigned) {
+    child->parent_ = nullptr;
+    incoming.push_back(std::move(child));
+  });
+  source.children_.clear();
+  for (auto& child : incoming) AddChild(std::move(child));
+
+  std::vector<std::string> unchanged;
+  for (const auto& value : values_) unchanged.push_back(value->GetName());
+  for (const auto& value : source.values_) {
+    DataValueBase* target = GetValue(value->GetName());
+    if (target == nullptr) {
+      VELMOR_LOG_ERROR(Data) << "Could not find data value of the given type: " << value->GetName();
+      continue;
+    }
+    // A value of the same type is copied as it is: the text form would round doubles and
+    // colours and split list elements that hold commas.
+    if (!target->AssignValue(*value)) target->FromString(value->ToString());
+    std::erase(unchanged, value->GetName());
+  }
+  if (!unchanged.empty()) {
+    VELMOR_LOG_ERROR(Data) << "Not all data values were changed!  You have a mismatched number of values for some "
+                              "reason! In: `"
+                           << GetName() << "`";
+  }
+  return true;
+}
+
+void DataGroup::ReplaceIdValues(std::int32_t oldId, std::int32_t newId) {
+  for (const auto& value : values_) {
+    auto* idValue = dynamic_cast<DataValue<Id>*>(value.get());
+    if (idValue != nullptr && idValue->Get() == Id(oldId)) idValue->Set(Id(newId), nullptr, false, false);
+  }
+  ForEachChild([oldId, newId](std::unique_ptr<DataGroup>& child, unsigned) { child->ReplaceIdValues(oldId, newId); });
+}
+
+std::unique_ptr<DataGroup> DataGroup::DeepCopy(DataGroup& source, DataGroupFactory& factory) {
+  std::unordered_map<std::int32_t, std::int32_t> copiedIds;
+  std::vector<DataValue<Id>*> idValues;
+  std::unique_ptr<DataGroup> copy = CopyTree(source, factory, copiedIds, idValues);
+  for (DataValue<Id>* value : idValues) {
+    if (const auto mapped = copiedIds.find(value->Get().value); mapped != copiedIds.end()) {
+      value->Set(Id(mapped->second), nullptr, false, false);
+    }
+  }
+  return copy;
+}
+
+std::unique_ptr<DataGroup> DataGroup::CopyTree(DataGroup& source, DataGroupFactory& factory,
+                                               std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
+                                               std::vector<DataValue<Id>*>& idValues) {
+  std::unique_ptr<DataGroup> copy = factory.Create(source.GetName());
+  if (!copy) return nullptr;
+  source.preCopyCallbacks_.Invoke();
+  for (const auto& value : source.values_) {
+    DataValueBase* target = copy->GetValue(value->GetName());
+    if (target != nullptr) {
+      target->CopyFrom(*value);
+    } else {
+      auto clone = value->Clone();
+      target = clone.get();
+      copy->RegisterValue(std::move(clone));
+    }
+    copiedIds.try_emplace(value->GetId(), target->GetId());
+    auto* idValue = dynamic_cast<DataValue<Id>*>(target);
+    if (idValue != nullptr && idValue->Get() != Id(INVALID_ID)) idValues.push_back(idValue);
+  }
+  source.ForEachChild([&](std::unique_ptr<DataGroup>& child, unsigned) {
+    std::vector<DataValue<Id>*> childIdValues;
+    std::unique_ptr<DataGroup> childCopy = CopyTree(*child, factory, copiedIds, childIdValues);
+    // The values of a copy the group refuses are gone with it.
+    if (childCopy && copy->AddChild(std::move(childCopy)) != nullptr) {
+      idValues.insert(idValues.end(), childIdValues.begin(), childIdValues.end());
+    }
+  });
+  copiedIds.try_emplace(source.GetId(), copy->GetId());
+  return copy;
 }
 
 }  // namespace velmor::data

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "velmor/data/BatchCount.h"
 #include "velmor/data/CallbackHandleList.h"
 #include "velmor/data/Data.h"
 #include "velmor/data/Id.h"
@@ -22,6 +23,8 @@ namespace velmor::data {
 class DataGroupFactory;
 class DataGroupSerialization;
 class DataValueBase;
+template <typename T>
+class DataValue;
 
 // An inner node of the data tree: owns typed values and typed child groups, admits children
 // by its child-type table, and records, announces and reports every insertion and removal.
@@ -63,6 +66,10 @@ class DataGroup : public Data {
 
   // Takes the value in (registry, ownership, parent); its index in the value list.
   int RegisterValue(std::unique_ptr<DataValueBase> value);
+  // Declares a value owned by the group (defined in DataValue.h).
+  template <typename T>
+  DataValue<T>* AddValue(const char* name, T defaultValue, const char* description, bool excludedFromUndo,
+                         bool fullSerialisationOnly);
   // The first value of that name, or null.
   DataValueBase* GetValue(std::string_view name) const;
   const std::vector<std::unique_ptr<DataValueBase>>& GetValues() const { return values_; }
@@ -116,6 +123,15 @@ class DataGroup : public Data {
   DataGroupSerialization* GetSerializer() const { return serializer_; }
   DataGroupFactory* GetFactory() const { return factory_; }
 
+  // Takes the children and values of a group of the same type; the source is left without
+  // children and must be discarded. False (logged) when the types differ.
+  bool ReplaceContent(DataGroup& source, const CallerID* caller);
+  // Every identifier value of this tree holding the old identifier is set to the new one.
+  void ReplaceIdValues(std::int32_t oldId, std::int32_t newId);
+  // A copy of the whole tree, built by the factory, whose identifier values that referred
+  // into the source tree refer into the copy; null when the factory yields no root.
+  static std::unique_ptr<DataGroup> DeepCopy(DataGroup& source, DataGroupFactory& factory);
+
   // The implementation stored under interface type T, or null.
   template <typename T>
   T* GetControllerInterface() const {
@@ -154,6 +170,16 @@ class DataGroup : public Data {
   // Whether the list of the key holds this very child (compared by address only).
   bool Holds(std::string_view key, const DataGroup* child) const;
   void AnnounceInsertion(DataGroup& child, unsigned index);
+  // Raises every batch counter of the group by one.
+  std::vector<DataValue<BatchCount>*> RaiseBatchCounts(bool merge);
+  static std::unique_ptr<DataGroup> CopyTree(DataGroup& source, DataGroupFactory& factory,
+                                             std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
+                                             std::vector<DataValue<Id>*>& idValues);
+
+  CommandResponse HandleRequestAllData(const DataCommand& command, const CallerID& caller);
+  CommandResponse HandleDidRequestAllData(const DataCommand& command, const CallerID& caller);
+  CommandResponse HandleInsertChildGroup(const DataCommand& command, const CallerID& caller);
+  CommandResponse HandleRemoveChildGroup(const DataCommand& command, const CallerID& caller);
   // Hands every entry of the lists, in global order, to the function with its index.
   template <typename Lists, typename Function>
   static void VisitInGlobalOrder(Lists& lists, Function&& function);

@@ -140,7 +140,9 @@ void DataRegistry::SendChangeMessage(DataCommand& command) {
   queue_->Push(command.ToJson());
 }
 
-void DataRegistry::SetActionList(std::unique_ptr<ActionList> actionList) { actionList_ = std::move(actionList); }
+void DataRegistry::EnableUndo() {
+  if (!actionList_) actionList_ = std::make_unique<ActionList>(*this);
+}
 
 std::string DataRegistry::GetDebugDump() const {
   std::vector<std::pair<std::int32_t, const Data*>> sorted(nodes_.begin(), nodes_.end());

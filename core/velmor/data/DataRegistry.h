@@ -52,8 +52,8 @@ class DataRegistry {
 
   // The undo list, or null while undo is off.
   ActionList* GetActionList() const { return actionList_.get(); }
-  // Attaches the tree's undo list (the registry owns it).
-  void SetActionList(std::unique_ptr<ActionList> actionList);
+  // Creates the tree's undo list unless it has one already.
+  void EnableUndo();
 
   // "Registry: " and one line per node in ascending identifier order.
   std::string GetDebugDump() const;

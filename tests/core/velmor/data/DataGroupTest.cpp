@@ -17,12 +17,6 @@ using velmor::testing::LogCapture;
 using Cardinality = DataGroup::Cardinality;
 using Handle = std::unique_ptr<CallbackHandleBase>;
 
-std::vector<std::string> Names(const std::vector<DataGroup*>& groups) {
-  std::vector<std::string> names;
-  for (const DataGroup* group : groups) names.push_back(group->GetName());
-  return names;
-}
-
 TEST(DataGroupTest, OrderNumbersFollowInsertionAndGlobalOrderMergesTheKeys) {
   auto parent = MakeGroup("parent");
   DataGroup* a = parent->AddChild(MakeGroup("track"));
@@ -231,21 +225,19 @@ TEST(DataGroupTest, BaseGroupHasNoReferenceResolution) {
                            "The data group type connection does not have custom reference resolution for Ids"));
 }
 
-// A tree in a registry with serialiser, factory, undo list and a listener.
+// A tree in a registry with serialiser, factory and undo list.
 class TreeGroupFixture : public ::testing::Test {
  protected:
-  TreeGroupFixture() : actions(tree.AttachActionList()) {
+  TreeGroupFixture() : actions(tree.EnableUndo()) {
     tree.AttachSerialization();
     tree.registry.SetChangeMessagesWanted(true);
     application = tree.core->AddChild(MakeGroup("application", {{"track", Cardinality::Many}}));
     tree.TakeOutgoing();
-    actions.titles.clear();
-    actions.changes.clear();
-    actions.ended.clear();
+    actions.Clear();
   }
 
   testing::TreeFixture tree;
-  testing::RecordingActionList& actions;
+  ActionList& actions;
   DataGroup* application = nullptr;
 };
 
@@ -261,48 +253,52 @@ TEST_F(TreeGroupFixture, InsertionIsRegisteredAnnouncedAndRecorded) {
   EXPECT_EQ(tree.TakeOutgoing(),
             std::vector<std::string>{R"({"id":)" + app + R"(,"object_type":"application","name":"DidInsertChildGroup",)"
                                      R"("parameters":{"index":0,"data":")" + data + R"("}})"});
-  EXPECT_EQ(actions.titles, std::vector<std::string>{"track"});
-  ASSERT_EQ(actions.changes.size(), 1u);
-  EXPECT_EQ(actions.changes[0].redo, R"({"id":)" + app + R"(,"object_type":"application","name":"InsertChildGroup",)"
-                                         R"("parameters":{"index":0,"order":0,"data":")" + data + R"("}})");
-  EXPECT_EQ(actions.changes[0].undo, R"({"id":)" + app + R"(,"object_type":"application","name":"RemoveChildGroup",)"
-                                         R"("parameters":{"index":0,"type":"track"}})");
-  EXPECT_EQ(actions.ended, std::vector<int>{1});
+  EXPECT_EQ(actions.ToJson(), R"([{"title":"track","changes":[{"id":)" + app +
+                                  R"(,"object_type":"application","name":"InsertChildGroup",)"
+                                  R"("parameters":{"index":0,"order":0,"data":")" + data + R"("}}]}])");
+  // The undo command removes the track at its index.
+  actions.Undo();
+  EXPECT_TRUE(application->GetChildren("track").empty());
 }
 
 TEST_F(TreeGroupFixture, RemovalIsRecordedAnnouncedAndUnregisters) {
   DataGroup* first = application->AddChild(MakeGroup("track"));
   DataGroup* second = application->AddChild(MakeGroup("track"));
+  DataGroup* third = application->AddChild(MakeGroup("track"));
   const std::int32_t secondId = second->GetId();
   tree.TakeOutgoing();
-  actions.changes.clear();
+  actions.Clear();
   application->RemoveChild(second, nullptr);
   EXPECT_EQ(tree.registry.Find(secondId), nullptr);
   const std::string app = std::to_string(application->GetId());
   EXPECT_EQ(tree.TakeOutgoing(), std::vector<std::string>{R"({"id":)" + app +
                                                           R"(,"object_type":"application","name":"DidRemoveChildGroup",)"
                                                           R"("parameters":{"id":)" + std::to_string(secondId) + "}}"});
-  ASSERT_EQ(actions.changes.size(), 1u);
-  EXPECT_EQ(actions.changes[0].undo, R"({"id":)" + app + R"(,"object_type":"application","name":"InsertChildGroup",)"
-                                         R"("parameters":{"index":1,"order":1,"data":"{\"track\":)" +
-                                         std::to_string(secondId) + R"(}"}})");
-  EXPECT_EQ(actions.changes[0].redo, R"({"id":)" + app + R"(,"object_type":"application","name":"RemoveChildGroup",)"
-                                         R"("parameters":{"index":1,"type":"track"}})");
-  EXPECT_EQ(actions.titles.back(), "track");
-  EXPECT_EQ(application->GetChildren("track"), std::vector<DataGroup*>{first});
+  EXPECT_EQ(actions.ToJson(), R"([{"title":"track","changes":[{"id":)" + app +
+                                  R"(,"object_type":"application","name":"RemoveChildGroup",)"
+                                  R"("parameters":{"index":1,"type":"track"}}]}])");
+  EXPECT_EQ(application->GetChildren("track"), (std::vector<DataGroup*>{first, third}));
+  // Undo reinserts a track at the old index with the old order number: between the two.
+  actions.Undo();
+  const auto tracks = application->GetAllChildren();
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(tracks[0], first);
+  EXPECT_EQ(tracks[2], third);
+  EXPECT_EQ(application->GetChildIndex(*tracks[1]), 1);
 }
 
 TEST_F(TreeGroupFixture, NothingIsRecordedWhileSuspendedOrWithoutSerializer) {
-  actions.suspended = true;
-  application->AddChild(MakeGroup("track"));
-  EXPECT_TRUE(actions.changes.empty());
+  {
+    const ActionList::ScopedSuspend suspend(&actions);
+    application->AddChild(MakeGroup("track"));
+  }
+  EXPECT_EQ(actions.GetHistorySize(), 0u);
   EXPECT_EQ(tree.TakeOutgoing().size(), 1u);  // still announced
-  actions.suspended = false;
   auto loose = MakeGroup("loose");
   DataRegistry scratch("LoadProjectRegistry");
   loose->SetRegistry(&scratch);
   loose->AddChild(MakeGroup("track"));
-  EXPECT_TRUE(actions.changes.empty());
+  EXPECT_EQ(actions.GetHistorySize(), 0u);
   loose.reset();
 }
 

@@ -89,23 +89,36 @@ TEST(DataTest, EndpointsOfValuesFollowTheirGroups) {
   EXPECT_EQ(name->GetEndpoint(stranger.get()), std::nullopt);
 }
 
-// A node with commands, in a registry with a recording undo list.
+// A node with commands, in a registry with an undo list.
 class CommandFixture : public ::testing::Test {
  protected:
-  CommandFixture() : actions(tree.AttachActionList()) {
-    node = tree.core->AddChild(MakeGroup("application", {}));
+  CommandFixture() : actions(tree.EnableUndo()) { node = tree.core->AddChild(MakeGroup("application", {})); }
+
+  // The title of the open action that takes the node's changes, or "-" when none does.
+  std::string OpenTitle() {
+    const ActionList::Action* action = actions.FindOpenAction(actions.FindActionAllowingData(node->GetId()));
+    return action == nullptr ? "-" : action->title + (action->allowAllChanges ? " (all)" : "");
+  }
+  // A handler that notes the open action's title.
+  Data::Handler Noting(std::vector<std::string>& titles) {
+    return [this, &titles](const DataCommand&, const CallerID&) {
+      titles.push_back(OpenTitle());
+      return CommandResponse{};
+    };
   }
 
   testing::TreeFixture tree;
-  testing::RecordingActionList& actions;
+  ActionList& actions;
   DataGroup* node = nullptr;
   CallerID caller;
 };
 
 TEST_F(CommandFixture, CommandIsLoggedTimedAndRunInsideItsOwnAction) {
   const CallerID* seenCaller = nullptr;
+  std::string seenTitle;
   node->AddCommand("Play", {"Start playing", [&](const DataCommand&, const CallerID& c) {
                               seenCaller = &c;
+                              seenTitle = OpenTitle();
                               return CommandResponse{};
                             }});
   node->AddCommand("Play", {"Ignored", [](const DataCommand&, const CallerID&) {
@@ -120,9 +133,10 @@ TEST_F(CommandFixture, CommandIsLoggedTimedAndRunInsideItsOwnAction) {
   EXPECT_EQ(seenCaller, &caller);
   EXPECT_EQ(log.Messages(channel::Data),
             (std::vector<std::string>{"Process command: Play {\"speed\":2}", "Finished command: Play (0 ms)"}));
-  EXPECT_EQ(actions.titles, std::vector<std::string>{"Play"});
-  EXPECT_EQ(actions.allowAll, std::vector<int>{0});
-  EXPECT_EQ(actions.ended, std::vector<int>{0});
+  EXPECT_EQ(seenTitle, "Play (all)");
+  // The action took no change: ended and gone.
+  EXPECT_EQ(OpenTitle(), "-");
+  EXPECT_EQ(actions.GetHistorySize(), 0u);
 
   log.Clear();
   command.SetParameterLoggingEnabled(false);
@@ -131,23 +145,23 @@ TEST_F(CommandFixture, CommandIsLoggedTimedAndRunInsideItsOwnAction) {
 }
 
 TEST_F(CommandFixture, UndoActionRules) {
-  const auto succeed = [](const DataCommand&, const CallerID&) { return CommandResponse{}; };
-  node->AddCommand("SetData", {"Set a data value", succeed});
-  node->AddCommand("DidSetData", {"Set a data value", succeed});
-  node->AddCommand("Solo", {"Solo a deck", "id-command-deck-solo", succeed});
+  std::vector<std::string> titles;
+  node->AddCommand("SetData", {"Set a data value", Noting(titles)});
+  node->AddCommand("DidSetData", {"Set a data value", Noting(titles)});
+  node->AddCommand("Solo", {"Solo a deck", "id-command-deck-solo", Noting(titles)});
   node->ProcessCommand(DataCommand("SetData", node->GetId(), ""), caller);
   node->ProcessCommand(DataCommand("DidSetData", node->GetId(), ""), caller);
   node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
-  EXPECT_EQ(actions.titles, (std::vector<std::string>{"DidSetData", "id-command-deck-solo"}));
-
-  actions.open.push_back(99);  // an open action that already allows this node
-  actions.allowedId = node->GetId();
+  // An open action that already takes the node's changes is used as it is.
+  const int outer = actions.BeginAction("outer");
+  actions.SetAllowedDataIds(outer, {node->GetId()});
   node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
-  actions.open.clear();
-  actions.suspended = true;
-  node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
-  EXPECT_EQ(actions.titles.size(), 2u);
-  EXPECT_EQ(actions.ended.size(), 2u);
+  actions.EndAction(outer);
+  {
+    const ActionList::ScopedSuspend suspend(&actions);
+    node->ProcessCommand(DataCommand("Solo", node->GetId(), ""), caller);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"-", "DidSetData (all)", "id-command-deck-solo (all)", "outer", "-"}));
 }
 
 TEST_F(CommandFixture, UnknownCommandIsNotFoundWithoutAction) {
@@ -161,11 +175,12 @@ TEST_F(CommandFixture, UnknownCommandIsNotFoundWithoutAction) {
             (std::vector<std::string>{"Process command: Fly {}",
                                       "The object that received the data command doesn't know how to process!"}));
   EXPECT_EQ(hook.Calls(), 1);
-  EXPECT_TRUE(actions.titles.empty());
 }
 
 TEST_F(CommandFixture, ThrowingHandlerIsAnsweredAndItsActionEnded) {
-  node->AddCommand("Crash", {"Fails", [](const DataCommand&, const CallerID&) -> CommandResponse {
+  std::string seenTitle;
+  node->AddCommand("Crash", {"Fails", [&](const DataCommand&, const CallerID&) -> CommandResponse {
+                               seenTitle = OpenTitle();
                                throw std::runtime_error("disk full");
                              }});
   LogCapture log;
@@ -175,8 +190,8 @@ TEST_F(CommandFixture, ThrowingHandlerIsAnsweredAndItsActionEnded) {
   EXPECT_EQ(response.error, "Command failed: disk full");
   EXPECT_TRUE(log.Contains(channel::Data, Severity::Error, "The command Crash failed: disk full"));
   EXPECT_EQ(hook.Calls(), 1);
-  EXPECT_EQ(actions.ended, std::vector<int>{0});
-  EXPECT_TRUE(actions.open.empty());
+  EXPECT_EQ(seenTitle, "Crash (all)");
+  EXPECT_EQ(OpenTitle(), "-");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // Test doubles for the data tree: the core group the model builds, plain groups and values,
-// and a recording undo list, serialiser and factory.
+// and a recording serialiser and factory.
 
 #include <algorithm>
 #include <memory>
@@ -14,7 +14,7 @@
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataGroupSerialization.h"
 #include "velmor/data/DataRegistry.h"
-#include "velmor/data/DataValueBase.h"
+#include "velmor/data/DataValue.h"
 #include "velmor/data/SortedDataGroup.h"
 #include "velmor/thread/MessageQueue.h"
 
@@ -36,19 +36,13 @@ inline std::unique_ptr<DataGroup> MakeGroup(const std::string& key,
   return std::make_unique<DataGroup>(key, "test group", std::move(types));
 }
 
-// A value node with nothing but its node part.
-class TestValue : public DataValueBase {
+// A double value with a short constructor; Set(value) sets without caller.
+class TestValue : public DataValue<double> {
  public:
-  explicit TestValue(std::string name, double value = 0.0) : DataValueBase(std::move(name), "test value", false, false), value_(value) {}
-  double Get() const { return value_; }
-  void Set(double value) {
-    value_ = value;
-    NotifySortKeyChanged();
-    GetChangedCallbacks().Invoke();
-  }
-
- private:
-  double value_;
+  explicit TestValue(std::string name, double value = 0.0)
+      : DataValue<double>(std::move(name), value, "test value", false, false) {}
+  using DataValue<double>::Set;
+  void Set(double value) { Set(value, nullptr); }
 };
 
 // A key-frame-like group ordered by its "Time" value.
@@ -93,46 +87,6 @@ class TestFactory : public DataGroupFactory {
   std::string refusedKey;
 };
 
-// An undo list that records what the tree asks of it.
-class RecordingActionList : public ActionList {
- public:
-  struct Recorded {
-    std::string undo;
-    std::string redo;
-  };
-
-  int BeginAction(std::string title) override {
-    if (suspended) return -1;
-    titles.push_back(std::move(title));
-    open.push_back(nextId);
-    return nextId++;
-  }
-  void EndAction(int actionId) override {
-    ended.push_back(actionId);
-    std::erase(open, actionId);
-  }
-  void AllowAllChanges(int actionId) override { allowAll.push_back(actionId); }
-  bool IsDataChangeAllowed(std::int32_t dataId) const override {
-    for (const int id : open) {
-      if (std::find(allowAll.begin(), allowAll.end(), id) != allowAll.end()) return true;
-    }
-    return !open.empty() && dataId == allowedId;
-  }
-  bool IsSuspended() const override { return suspended; }
-  void AddChange(Change change, bool /*merge*/) override {
-    changes.push_back({change.undo->ToJson(), change.redo->ToJson()});
-  }
-
-  bool suspended = false;
-  int nextId = 0;
-  std::int32_t allowedId = -100;
-  std::vector<std::string> titles;
-  std::vector<int> open;
-  std::vector<int> ended;
-  std::vector<int> allowAll;
-  std::vector<Recorded> changes;
-};
-
 // A registry holding a core group, with an outgoing queue whose texts can be read back.
 class TreeFixture {
  public:
@@ -153,11 +107,9 @@ class TreeFixture {
     core->SetSerializer(&serialization);
     core->SetFactory(&factory);
   }
-  RecordingActionList& AttachActionList() {
-    auto list = std::make_unique<RecordingActionList>();
-    RecordingActionList& raw = *list;
-    registry.SetActionList(std::move(list));
-    return raw;
+  ActionList& EnableUndo() {
+    registry.EnableUndo();
+    return *registry.GetActionList();
   }
 
   thread::MessageQueue outgoing;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace velmor::data {
+
+// The files the application ships, read by path relative to their root.
+class DataResources {
+ public:
+  virtual ~DataResources() = default;
+  // The whole text of the resource; empty when it cannot be read.
+  virtual std::string ReadText(const std::string& path) = 0;
+};
+
+}  // namespace velmor::data
