@@ -1,0 +1,21 @@
+#pragma once
+
+namespace velmor::data {
+
+// The non-linear curves between a value in [min, max] and a control position in [0, 1].
+// Positions and values outside their intervals are clamped; NaN passes through unchanged.
+
+// Logarithmic (base 2) curve; needs min > 0. A range whose max does not exceed its min gives 0.
+double NormaliseLogarithmic(double value, double min, double max);
+double DenormaliseLogarithmic(double position, double min, double max);
+
+// Cubic curve; the normaliser uses the double nearest to one third as exponent. A range whose
+// max does not exceed its min normalises to 0.
+double NormaliseCubic(double value, double min, double max);
+double DenormaliseCubic(double position, double min, double max);
+
+// Power curve: position = ((value - min) / (max - min)) ^ (1 / exponent).
+double NormalisePower(double value, double min, double max, double exponent);
+double DenormalisePower(double position, double min, double max, double exponent);
+
+}  // namespace velmor::data

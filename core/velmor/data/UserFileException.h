@@ -1,0 +1,17 @@
+#pragma once
+
+namespace velmor::format {
+
+// Thrown by value when a user file does not fit what reads or writes it; the reason has been
+// logged already. Codes: 0 the JSON does not fit, 1 the data tree does not fit, 2 the format
+// or a type specifier is faulty, 3 a callback the format needs is missing.
+class UserFileException {
+ public:
+  explicit UserFileException(int code) : code_(code) {}
+  int GetCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+}  // namespace velmor::format

@@ -1,0 +1,158 @@
+#include "velmor/data/JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "support/LogCapture.h"
+#include "support/TestFolders.h"
+#include "velmor/data/UserFileException.h"
+
+namespace velmor::data {
+namespace {
+
+using logging::Severity;
+namespace channel = logging::channel;
+using velmor::testing::ErrorHookRecorder;
+using velmor::testing::LogCapture;
+
+rapidjson::Document Parse(const char* text) {
+  rapidjson::Document document;
+  document.Parse(text);
+  return document;
+}
+
+TEST(JsonTextTest, WritesTheTabIndentedUserFileLayout) {
+  const struct {
+    const char* json;
+    const char* text;
+  } cases[] = {
+      {R"({"a":1,"b":[1,2]})", "{\n\t\"a\": 1,\n\t\"b\":\n\t[\n\t\t1,\n\t\t2\n\t]\n}\n"},
+      {"{}", "{\n}\n"},
+      {"[]", "[\n]\n"},
+      {R"({"e":[],"o":{},"s":"x\"y"})", "{\n\t\"e\":\n\t[\n\t],\n\t\"o\":\n\t{\n\t},\n\t\"s\": \"x\\\"y\"\n}\n"},
+      {R"([[1],{"k":true}])", "[\n\t[\n\t\t1\n\t],\n\t{\n\t\t\"k\": true\n\t}\n]\n"},
+      {"[5,5.0,100.0,0.1,-2.5,1e21,1e-7,4294967296]",
+       "[\n\t5,\n\t5.0,\n\t100.0,\n\t0.10000000000000001,\n\t-2.5,\n\t1e+21,\n\t9.9999999999999995e-08,\n\t4294967296\n]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(JsonToString(Parse(c.json)), c.text);
+  }
+}
+
+TEST(JsonTextTest, NanOrInfinityFailsWithAnEmptyText) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    LogCapture log;
+    ErrorHookRecorder hook;
+    rapidjson::Document document(rapidjson::kObjectType);
+    document.AddMember("x", bad, document.GetAllocator());
+    EXPECT_EQ(JsonToString(document), "");
+    EXPECT_TRUE(log.Contains(channel::Format, Severity::Warning, "Can't write NaN or infinity"));
+    EXPECT_TRUE(log.Contains(channel::Format, Severity::Error, "Failed to serialize JSON value to string"));
+    EXPECT_EQ(hook.Calls(), 1);
+  }
+}
+
+// Sets LC_ALL to a locale whose decimal separator is a comma, building one from the system's
+// locale sources when none is installed; restores "C" afterwards.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+      const auto folder = velmor::testing::MakeTestFolder("locale");
+      const std::string command =
+          "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+      if (std::system(command.c_str()) == 0) {
+        setenv("LOCPATH", folder.c_str(), 1);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+      }
+    }
+    active_ = std::localeconv()->decimal_point == std::string(",");
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+  bool Active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
+TEST(JsonTextTest, NumbersIgnoreTheLocale) {
+  const auto document = Parse(R"({"d":[0.5,1234567.25,3.0]})");
+  const std::string expected = JsonToString(document);
+  CommaLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  EXPECT_EQ(JsonToString(document), expected);
+  EXPECT_NE(expected.find("1234567.25"), std::string::npos);
+}
+
+TEST(JsonTextTest, ParseErrorsReportLineCharacterAndMarker) {
+  const struct {
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"{\n\t\"a\": 1,\n}", "Failed to parse JSON string, error on line 3 character 1: Missing a name for object member.\n}\n^"},
+      {"{\n\t\"a\": 1 x\n}",
+       "Failed to parse JSON string, error on line 2 character 9: Missing a comma or '}' after an object member.\n"
+       "\t\"a\": 1 x\n\t       ^"},
+      {"", "Failed to parse JSON string, error on line 1 character 1: The document is empty.\n\n^"},
+      {"[1,\r\n2 3]", "Failed to parse JSON string, error on line 2 character 3: Missing a comma or ']' after an array element.\n2 3]\n  ^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture log;
+    ErrorHookRecorder hook;
+    rapidjson::Document document;
+    EXPECT_TRUE(ParseJson(document, c.text).HasParseError());
+    EXPECT_EQ(log.Messages(channel::Format, Severity::Error), std::vector<std::string>{c.report});
+    EXPECT_EQ(hook.Calls(), 1);
+  }
+  LogCapture log;
+  rapidjson::Document document;
+  EXPECT_FALSE(ParseJson(document, " {\"a\": [1]} ").HasParseError());
+  EXPECT_EQ(document["a"][0].GetInt(), 1);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(JsonTextTest, ReadJsonMemberReturnsFittingMembersAndThrowsOtherwise) {
+  const auto document = Parse(R"({"s":"text","d":2,"i":-7,"f":1.0,"big":3000000000})");
+  EXPECT_STREQ(ReadJsonMember<const char*>(document, "s"), "text");
+  EXPECT_EQ(ReadJsonMember<double>(document, "d"), 2.0);
+  EXPECT_EQ(ReadJsonMember<int>(document, "i"), -7);
+
+  const auto array = Parse("[1]");
+  const struct {
+    std::function<void()> read;
+    const char* message;
+  } failures[] = {
+      {[&] { ReadJsonMember<int>(document, "f"); }, "Member \"f\" has incorrect type"},
+      {[&] { ReadJsonMember<int>(document, "big"); }, "Member \"big\" has incorrect type"},
+      {[&] { ReadJsonMember<double>(document, "s"); }, "Member \"s\" has incorrect type"},
+      {[&] { ReadJsonMember<const char*>(document, "d"); }, "Member \"d\" has incorrect type"},
+      {[&] { ReadJsonMember<int>(document, "none"); }, "Member \"none\" not found"},
+      {[&] { ReadJsonMember<int>(array, "i"); }, "Object expected - looking for member \"i\""},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.message);
+    LogCapture log;
+    ErrorHookRecorder hook;
+    try {
+      failure.read();
+      ADD_FAILURE() << "no exception";
+    } catch (const format::UserFileException& exception) {
+      EXPECT_EQ(exception.GetCode(), 0);
+    }
+    EXPECT_TRUE(log.Contains(channel::Engine, Severity::Error, failure.message));
+    EXPECT_EQ(hook.Calls(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::data
