@@ -1,0 +1,91 @@
+#include "AutomationTestClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace velmor::network::fixture {
+
+namespace {
+
+void AppendBigEndian32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+}  // namespace
+
+std::string TextPayload(unsigned char kind, std::string_view text) {
+  std::string payload(1, static_cast<char>(kind));
+  AppendBigEndian32(payload, static_cast<std::uint32_t>(text.size()));
+  payload.append(text);
+  return payload;
+}
+
+AutomationTestClient::AutomationTestClient(std::uint16_t port) {
+  socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (socket_ >= 0 && ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) Close();
+}
+
+AutomationTestClient::~AutomationTestClient() { Close(); }
+
+bool AutomationTestClient::SendRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+bool AutomationTestClient::SendFrame(std::string_view payload) {
+  std::string frame;
+  AppendBigEndian32(frame, static_cast<std::uint32_t>(payload.size()));
+  frame.append(payload);
+  return SendRaw(frame);
+}
+
+bool AutomationTestClient::SendGreeting(std::string_view token) { return SendFrame(TextPayload(135, token)); }
+
+bool AutomationTestClient::SendText(std::string_view text) { return SendFrame(TextPayload(136, text)); }
+
+AutomationTestClient::Outcome AutomationTestClient::Receive(std::string& payload, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!TakeFrame(payload)) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd watched{socket_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) == 0) return Outcome::Timeout;
+    char chunk[4096];
+    const ssize_t count = ::recv(socket_, chunk, sizeof(chunk), 0);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return Outcome::Closed;  // end of stream or reset
+    buffer_.append(chunk, static_cast<std::size_t>(count));
+  }
+  return Outcome::Frame;
+}
+
+void AutomationTestClient::Close() {
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+}
+
+bool AutomationTestClient::TakeFrame(std::string& payload) {
+  if (buffer_.size() < 4) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+  const std::size_t size = (std::size_t{b[0]} << 24) | (std::size_t{b[1]} << 16) | (std::size_t{b[2]} << 8) | b[3];
+  if (buffer_.size() < 4 + size) return false;
+  payload = buffer_.substr(4, size);
+  buffer_.erase(0, 4 + size);
+  return true;
+}
+
+}  // namespace velmor::network::fixture
