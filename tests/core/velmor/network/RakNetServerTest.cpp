@@ -143,6 +143,9 @@ TEST_F(RakNetServerTest, WrongTokenGetsNothingAndIsDisconnected) {
     EXPECT_TRUE(payload.empty());
   }
   EXPECT_TRUE(LogContains(Severity::Info, "Received invalid handshake message"));
+  // Each wrong greeting still notifies the connected listeners, which find the count unchanged.
+  ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 4; }));
+  EXPECT_EQ(connectedCounts_, (std::vector<std::size_t>{1, 1, 1, 1}));
 
   // A connection that has not greeted is not sent anything either.
   server_->GetOutboundQueue().Push("to the greeted only");
