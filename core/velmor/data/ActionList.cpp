@@ -423,7 +423,7 @@ std::string ActionList::ToJson() const {
     rapidjson::Value changes(rapidjson::kArrayType);
     for (const Change& change : action.changes) {
       rapidjson::Document command(&allocator);
-      command.Parse(change.redo->ToJson().c_str());
+      command.Parse<kJsonParseFlags>(change.redo->ToJson().c_str());
       changes.PushBack(rapidjson::Value(command, allocator), allocator);
     }
     rapidjson::Value entry(rapidjson::kObjectType);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "velmor/data/BatchCount.h"
-#include "velmor/data/DataValue.h"
+#include "velmor/data/CallerID.h"
 
 namespace velmor::data {
+
+template <typename T>
+class DataValue;
 
 // Lowers a raised batch counter by one when it ends, also while an exception unwinds.
 class BatchCountGuard {
@@ -11,7 +14,7 @@ class BatchCountGuard {
   explicit BatchCountGuard(DataValue<BatchCount>& counter) : counter_(counter) {}
   // Through the counter's set operation, unmerged, under an identity nobody subscribed with,
   // so every observer hears it.
-  ~BatchCountGuard() { counter_.Set(BatchCount(counter_.Get().value - 1), &caller_, false, false); }
+  ~BatchCountGuard();
   BatchCountGuard(const BatchCountGuard&) = delete;
   BatchCountGuard& operator=(const BatchCountGuard&) = delete;
 

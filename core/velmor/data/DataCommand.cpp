@@ -19,7 +19,7 @@ constexpr std::size_t kWholeTextLimit = 64;
 constexpr std::size_t kSnippetLead = 32;
 
 bool Parse(SmallJsonDocument& document, std::string_view text) {
-  document.Get().Parse(text.data(), text.size());
+  document.Get().Parse<kJsonParseFlags>(text.data(), text.size());
   return !document.Get().HasParseError() && document.Get().IsObject();
 }
 

@@ -91,7 +91,7 @@ class ReferenceResolver {
     }
     const std::string text = resources_.ReadText(ToText(reference));
     rapidjson::Document parsed;
-    parsed.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    parsed.Parse<kJsonParseFlags>(text.data(), text.size());
     if (parsed.HasParseError()) {
       VELMOR_LOG_ERROR(Data) << "Invalid json reference file";
       throw ResolveError();
@@ -264,7 +264,7 @@ std::string DataGroupSerializationJSON::Serialize(const DataGroup& group) const 
 
 bool DataGroupSerializationJSON::Deserialize(DataGroup& group, const std::string& text) const {
   rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  document.Parse<kJsonParseFlags>(text.data(), text.size());
   if (document.HasParseError() || !document.IsObject()) return false;
   if (resources_ != nullptr) {
     try {

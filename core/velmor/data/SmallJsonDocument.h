@@ -34,6 +34,10 @@ class SmallJsonDocument {
   Document document_;
 };
 
+// How the framework parses JSON: iteratively, so that deep nesting cannot exhaust the stack, and
+// with full precision, so that doubles read back exactly as they were written.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
 // A JSON string value holding a copy of the text, allocated from the allocator.
 rapidjson::Value MakeJsonString(std::string_view text, rapidjson::Value::AllocatorType& allocator);
 

@@ -1,5 +1,6 @@
 #include "velmor/data/ValueVariant.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include "velmor/data/SmallJsonDocument.h"
@@ -47,6 +48,8 @@ rapidjson::Value ListToJson(const std::vector<T>& list, rapidjson::Value::Alloca
   for (const auto& element : list) {
     if constexpr (std::is_same_v<T, std::string>) {
       array.PushBack(MakeJsonString(element, allocator), allocator);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      array.PushBack(std::isfinite(element) ? rapidjson::Value(element) : rapidjson::Value(), allocator);
     } else {
       array.PushBack(rapidjson::Value(static_cast<T>(element)), allocator);
     }
@@ -82,7 +85,8 @@ rapidjson::Value VariantToJson(const ValueVariant& variant, rapidjson::Value::Al
   if (const auto* value = variant.Get<bool>()) return rapidjson::Value(*value);
   if (const auto* value = variant.Get<int>()) return rapidjson::Value(*value);
   if (const auto* value = variant.Get<unsigned int>()) return rapidjson::Value(*value);
-  if (const auto* value = variant.Get<double>()) return rapidjson::Value(*value);
+  // JSON has no NaN or infinity; written, they would cut the text short.
+  if (const auto* value = variant.Get<double>()) return std::isfinite(*value) ? rapidjson::Value(*value) : rapidjson::Value();
   if (const auto* value = variant.Get<std::string>()) return MakeJsonString(*value, allocator);
   if (const auto* value = variant.Get<velmor::Color>()) return MakeJsonString("#" + value->ToHexString(), allocator);
   if (variant.Is<empty_vector>()) return rapidjson::Value(rapidjson::kArrayType);

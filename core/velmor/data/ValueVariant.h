@@ -25,7 +25,7 @@ using ValueVariant = velmor::variant<bool, int, unsigned int, double, std::strin
 ValueVariant JsonToVariant(const rapidjson::Value& json);
 
 // Variant to JSON, with strings copied into the allocator; a colour becomes "#rrggbbaa"; the
-// undefined state and lists of unsigned integers become null.
+// undefined state, lists of unsigned integers and doubles that are NaN or infinite become null.
 rapidjson::Value VariantToJson(const ValueVariant& variant, rapidjson::Value::AllocatorType& allocator);
 
 }  // namespace velmor::data
