@@ -88,6 +88,11 @@ class DataGroup : public Data {
   bool IsChildAllowed(const DataGroup& child) const;
   unsigned GetInsertionIndex(const DataGroup& child) const;
   DataGroup* GetChild(std::string_view key, int index) const;
+  // The child as its declared class; null when there is none or it is of another class.
+  template <typename T>
+  T* GetTypedChild(std::string_view key, int index) const {
+    return dynamic_cast<T*>(GetChild(key, index));
+  }
   std::vector<DataGroup*> GetChildren(std::string_view key) const;
   // All children in global order.
   std::vector<DataGroup*> GetAllChildren() const;

@@ -12,6 +12,7 @@ namespace velmor::data {
 namespace {
 
 using testing::MakeGroup;
+using Cardinality = DataGroup::Cardinality;
 using Handle = std::unique_ptr<CallbackHandleBase>;
 
 // core > application holding the values, in a registry with undo and wanted change messages.
@@ -19,7 +20,7 @@ class ValueFixture : public ::testing::Test {
  protected:
   ValueFixture() : actions(tree.EnableUndo()) {
     tree.registry.SetChangeMessagesWanted(true);
-    application = tree.core->AddChild(MakeGroup("application", {}));
+    application = tree.core->AddChild(MakeGroup("application"));
   }
 
   // The "data" of every "DidSetData" sent since the last call.
@@ -273,6 +274,51 @@ TEST(DataValueTest, DeclarationsKeepOrderAndJoinTheRegistry) {
   EXPECT_EQ(tree.registry.Find(list->GetId()), list);
   EXPECT_EQ(group->GetValue("Twice"), first);
   EXPECT_EQ(group->GetValues().size(), 3u);
+}
+
+// A group declaring its values and member-function commands the way model groups do.
+class Mixer : public DataGroup {
+ public:
+  Mixer() : DataGroup("mixer", "A mixer", {{"channel", Cardinality::Many}}) {
+    left = AddValue<double>("Left", 0.0, "Left", false, false);
+    right = AddValue<double>("Right", 0.0, "Right", false, false);
+    AddCommand("Centre", "Centre both sides", "id-command-mixer-centre", &Mixer::Centre);
+    AddCommand("Balance", "Balance both sides", &Mixer::Centre);
+    AddCommand("Idle", "Does nothing", &Mixer::Idle);
+    AddCommand("Idle", "Second declaration", &Mixer::Centre);
+  }
+  CommandResponse Centre(const DataCommand&, const CallerID& caller) {
+    left->Set(left->Get() + 1.0, &caller);
+    right->Set(right->Get() + 1.0, &caller);
+    return CommandResponse{};
+  }
+  CommandResponse Idle(const DataCommand&, const CallerID&) { return CommandResponse{}; }
+  DataValue<double>* left;
+  DataValue<double>* right;
+};
+
+TEST_F(ValueFixture, DeclaredCommandsRecordOneActionTitledByTheirUndoTitle) {
+  auto* mixer = static_cast<Mixer*>(application->AddChild(std::make_unique<Mixer>()));
+  ASSERT_NE(mixer, nullptr);
+  CallerID sender;
+  int heard = 0;
+  Handle handle = mixer->left->AddChangedCallback([&] { ++heard; }, &sender);
+  heard = 0;
+  mixer->ProcessCommand(DataCommand("Centre", mixer->GetId(), "mixer"), sender);
+  mixer->ProcessCommand(DataCommand("Balance", mixer->GetId(), "mixer"), sender);
+  mixer->ProcessCommand(DataCommand("Idle", mixer->GetId(), "mixer"), sender);
+  EXPECT_EQ(heard, 0);  // the sender does not hear its own changes
+  EXPECT_EQ(actions.GetHistorySize(), 2u);
+  EXPECT_EQ(actions.GetActionTitle(1), "id-command-mixer-centre");
+  EXPECT_EQ(actions.GetActionTitle(2), "Balance");
+  actions.Undo();
+  EXPECT_EQ(mixer->left->Get(), 1.0);
+  EXPECT_EQ(mixer->right->Get(), 1.0);
+
+  application->AddChild(MakeGroup("channel"));
+  EXPECT_EQ(application->GetTypedChild<Mixer>("mixer", 0), mixer);
+  EXPECT_EQ(application->GetTypedChild<Mixer>("channel", 0), nullptr);
+  EXPECT_EQ(application->GetTypedChild<Mixer>("mixer", 1), nullptr);
 }
 
 }  // namespace
