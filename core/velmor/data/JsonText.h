@@ -9,7 +9,8 @@ namespace velmor::data {
 // The value as user files store it: tab-indented, an object or array that is a member's value
 // on a line of its own, every closing bracket on a line of its own, doubles as "%.17g" with
 // ".0" added to whole numbers, and a final line feed. Independent of the C locale. Empty
-// (after an ERROR line on Format) when the value cannot be written, as with NaN or infinity.
+// (after an ERROR line on Format) when the value cannot be written, as with NaN or infinity:
+// a caller that writes a file must then fail and leave the old file in place.
 std::string JsonToString(const rapidjson::Value& value);
 
 // Parses the text into the document and returns it; the caller reads the document's error

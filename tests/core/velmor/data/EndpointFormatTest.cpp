@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataTypeRegistry.h"
+#include "velmor/data/DataValueTypes.h"
 #include "velmor/data/JsonText.h"
 #include "velmor/data/UserFileException.h"
 
@@ -216,6 +217,83 @@ TEST_F(EndpointFormatTest, WritingFailuresLogAndThrowTheirCodes) {
     EXPECT_EQ(CodeOf([&] { Write(c.format); }), c.code);
     EXPECT_TRUE(log.Contains(channel::Format, Severity::Error, c.message));
   }
+}
+
+// A settings-like file: a placeholder, required and defaulted members, and an open array of
+// objects whose endpoints use the array's variable.
+class UserFileRoundTripTest : public EndpointFormatTest {
+ protected:
+  UserFileRoundTripTest() {
+    types_.RegisterBuiltInTypes();
+    name_ = group_.AddValue<std::string>("Name", "", "test value", false, false);
+    rate_ = group_.AddValue<double>("SampleRate", 44100.0, "test value", false, false);
+    accent_ = group_.AddValue<Color>("Accent", Color{1, 0, 1, 0.8}, "test value", false, false);
+    UserFileSchemaEntry column = ObjectOf({
+        UserFileSchemaNode("width", UserFileSchemaEntry::MakeValue("double", "column[column_index].Width")),
+        UserFileSchemaNode("visible", UserFileSchemaEntry::MakeValue("bool", "column[column_index].Visible"),
+                           Default("true")),
+    });
+    format_ = std::make_unique<UserFileSchemaEntry>(ObjectOf({
+        UserFileSchemaNode("version"),
+        UserFileSchemaNode("name", UserFileSchemaEntry::MakeValue("string", "Name")),
+        UserFileSchemaNode("sample_rate", UserFileSchemaEntry::MakeValue("double", "SampleRate"), Default("44100.0")),
+        UserFileSchemaNode("accent", UserFileSchemaEntry::MakeValue("color", "Accent"), Default("\"#ffff0000\"")),
+        UserFileSchemaNode("columns", UserFileSchemaEntry::MakeArray(-1, "column_count", "column_index", column),
+                           Default("[]")),
+    }));
+    readLength_ = [this](const std::string& key, std::int32_t count, const Variables&) {
+      ASSERT_EQ(key, "column_count");
+      group_.RemoveAllChildren(nullptr);
+      for (std::int32_t i = 0; i < count; ++i) {
+        auto child = std::make_unique<DataGroup>("column", "a column", ALLOW_NO_CHILDREN);
+        child->AddValue<double>("Width", 100.0, "test value", false, false);
+        child->AddValue<bool>("Visible", true, "test value", false, false);
+        group_.AddChild(std::move(child));
+      }
+    };
+    writeLength_ = [this](const std::string&, const Variables&) {
+      return static_cast<std::int32_t>(group_.GetChildren("column").size());
+    };
+  }
+
+  // Writes the group with the version filled in, as the writers of user files do.
+  std::string WriteFile(const EndpointFormat::Substitutions& substitutions = {}) {
+    rapidjson::Document document;
+    auto written = EndpointFormat::Write(*format_, group_, substitutions, types_, writeValue_, writeLength_,
+                                         document.GetAllocator(), {});
+    (*written)["version"] = 3;
+    return JsonToString(*written);
+  }
+
+  std::unique_ptr<UserFileSchemaEntry> format_;
+  DataValue<std::string>* name_;
+  DataValue<double>* rate_;
+  DataValue<Color>* accent_;
+};
+
+TEST_F(UserFileRoundTripTest, AFileIsReadOntoTheTreeAndWrittenBackByteForByte) {
+  const std::string file =
+      "{\n\t\"version\": 3,\n\t\"name\": \"Kit\",\n\t\"sample_rate\": 48000.0,\n\t\"columns\":\n\t[\n\t\t{\n\t\t\t"
+      "\"width\": 120.5\n\t\t},\n\t\t{\n\t\t\t\"width\": 80.0,\n\t\t\t\"visible\": false\n\t\t}\n\t]\n}\n";
+  accent_->Set(Color{0, 0, 1, 1}, nullptr);
+  Read(file.c_str(), *format_);
+  EXPECT_EQ(name_->Get(), "Kit");
+  EXPECT_EQ(rate_->Get(), 48000.0);
+  // A member missing from the file resets its value to the default.
+  EXPECT_EQ(accent_->Get(), (Color{1, 0, 0, 1}));
+  const auto columns = group_.GetChildren("column");
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(static_cast<DataValue<double>*>(columns[0]->GetValue("Width"))->Get(), 120.5);
+  EXPECT_FALSE(static_cast<DataValue<bool>*>(columns[1]->GetValue("Visible"))->Get());
+
+  EXPECT_EQ(WriteFile(), file);
+}
+
+TEST_F(UserFileRoundTripTest, WritingTakesSubstitutesAndLeavesDefaultsOut) {
+  name_->Set("Kit", nullptr);
+  rate_->Set(44100.0, nullptr);
+  DataValue<std::string> substitute("Name", "Other", "test value", false, false);
+  EXPECT_EQ(WriteFile({{name_, &substitute}}), "{\n\t\"version\": 3,\n\t\"name\": \"Other\",\n\t\"accent\": \"#ccff00ff\"\n}\n");
 }
 
 }  // namespace
