@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velmor::tidewheel::model {
+
+// The save and load failures that the application group's "SaveLoadError" list reports.
+enum class SaveLoadErrorType : std::int32_t {
+  SAVE_PROJECT_FILESYSTEM = 0,
+  SAVE_PROJECT_INTERNAL = 1,
+  SAVE_PROJECT_WITH_SAMPLES_FILESYSTEM = 2,
+  SAVE_PROJECT_WITH_SAMPLES_MISSING_SAMPLES = 3,
+  SAVE_PROJECT_WITH_SAMPLES_INTERNAL = 4,
+  LOAD_PROJECT_FILESYSTEM = 5,
+  LOAD_PROJECT_INVALID_FILE = 6,
+  LOAD_PROJECT_UPDATE_REQUIRED = 7,
+  LOAD_PROJECT_INTERNAL = 8,
+  SAVE_DECK_CHANNEL_FILESYSTEM = 9,
+  SAVE_DECK_CHANNEL_INTERNAL = 10,
+  LOAD_DECK_CHANNEL = 11,
+  CREATE_INSTRUMENT = 12,
+  LOAD_ASSET_IS_MISSING = 13,
+  LOAD_ASSET_IS_CORRUPT = 14,
+  LOAD_PATTERN_UPDATE_REQUIRED = 15,
+  LOAD_PATTERN = 16,
+  SAVE_PATTERN = 17,
+};
+
+}  // namespace velmor::tidewheel::model
