@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include "DataTestSupport.h"
+#include "velmor/data/BatchCountGuard.h"
 
 namespace velmor::data {
 namespace {
@@ -231,6 +233,40 @@ TEST_F(ValueTypesUndoTest, OnlyRealChangesAreRecordedButEverySetIsAnnouncedAndHe
   EXPECT_EQ(order->Get(), (std::vector<Id>{1, 2}));
   actions.Undo();
   EXPECT_EQ(mode->Get(), Mode::Off);
+}
+
+TEST_F(ValueTypesUndoTest, BatchesNestSurviveExceptionsAndAreUndoneStepByStep) {
+  auto* counter = application->AddValue<BatchCount>("NotesBatchCount", BatchCount(0), "test value", false, true);
+  auto* steps = application->AddValue<int>("Steps", 0, "test value", false, false);
+  std::vector<int> counts;
+  Handle handle = counter->GetTypedCallbacks().Add([&](const BatchCount& count) { counts.push_back(count.value); },
+                                                   &caller);
+  // Opening a batch raises the counter unmerged and keeps a guard that lowers it again.
+  auto open = [&] {
+    counter->Set(BatchCount(counter->Get().value + 1), &other, false, false);
+    return std::make_unique<BatchCountGuard>(*counter);
+  };
+  const int action = actions.BeginAction("Edit notes");
+  {
+    auto outer = open();
+    steps->Set(1, &caller);
+    try {
+      auto inner = open();
+      throw std::runtime_error("failed edit");
+    } catch (const std::runtime_error&) {
+    }
+    steps->Set(2, &caller);
+  }
+  actions.EndAction(action);
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 1, 0}));
+  EXPECT_EQ(counter->Get().value, 0);
+
+  counts.clear();
+  actions.Undo();
+  EXPECT_EQ(steps->Get(), 0);
+  EXPECT_EQ(counter->Get().value, 0);
+  // Undo replays the lowers and raises as changes of their own, in reverse.
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 1, 0}));
 }
 
 }  // namespace
