@@ -250,7 +250,8 @@ void ActionList::AddToAction(Action& action, Change change, bool merge) {
 void ActionList::EnterHistory(Action& action) {
   while (position_ != history_.end()) EraseFromHistory(position_);
   while (history_.size() >= kHistoryLimit) EraseFromHistory(history_.begin());
-  const auto entry = std::find_if(pending_.begin(), pending_.end(), [&action](const Action& a) { return &a == &action; });
+  const auto entry =
+      std::find_if(pending_.begin(), pending_.end(), [&action](const Action& a) { return &a == &action; });
   history_.splice(history_.end(), pending_, entry);
   position_ = history_.end();
   Tell(&Listener::OnActionListChanged);

@@ -22,6 +22,9 @@ const std::vector<DataGroup::ChildType> ALLOW_NO_CHILDREN = {{"ALLOW_NO_CHILDREN
 
 namespace {
 
+constexpr const char* kNoSerializerOrFactory =
+    "This DataGroup does not have a data group serializer/data group factory set";
+
 // Marks a child as being inserted or removed for as long as the operation runs.
 class BusyChild {
  public:
@@ -525,13 +528,21 @@ CommandResponse DataGroup::HandleRequestAllData(const DataCommand& /*command*/, 
   return CommandResponse{};
 }
 
+std::unique_ptr<DataGroup> DataGroup::GroupFromData(const DataCommand& command, CommandResponse& refusal) const {
+  if (serializer_ == nullptr || factory_ == nullptr) {
+    refusal = CommandResponse::InvalidCommand(kNoSerializerOrFactory);
+    return nullptr;
+  }
+  std::unique_ptr<DataGroup> group = command.CreateGroupFromParameter("data", *serializer_, *factory_);
+  if (!group) refusal = CommandResponse::InvalidCommand("No valid 'data' parameter in command");
+  return group;
+}
+
 CommandResponse DataGroup::HandleDidRequestAllData(const DataCommand& command, const CallerID& /*caller*/) {
   // Content that could not be applied is reported, not answered as success.
-  if (serializer_ == nullptr || factory_ == nullptr) {
-    return CommandResponse::InvalidCommand("This DataGroup does not have a data group serializer/data group factory set");
-  }
-  const std::unique_ptr<DataGroup> source = command.CreateGroupFromParameter("data", *serializer_, *factory_);
-  if (!source) return CommandResponse::InvalidCommand("No valid 'data' parameter in command");
+  CommandResponse refusal;
+  const std::unique_ptr<DataGroup> source = GroupFromData(command, refusal);
+  if (!source) return refusal;
   if (!ReplaceContent(*source, nullptr)) {
     return CommandResponse::InvalidCommand("The requested data is not of this group's type");
   }
@@ -539,16 +550,16 @@ CommandResponse DataGroup::HandleDidRequestAllData(const DataCommand& command, c
 }
 
 CommandResponse DataGroup::HandleInsertChildGroup(const DataCommand& command, const CallerID& /*caller*/) {
-  if (serializer_ == nullptr || factory_ == nullptr) {
-    return CommandResponse::InvalidCommand("This DataGroup does not have a data group serializer/data group factory set");
-  }
-  std::unique_ptr<DataGroup> child = command.CreateGroupFromParameter("data", *serializer_, *factory_);
-  if (!child) return CommandResponse::InvalidCommand("No valid 'data' parameter in command");
+  CommandResponse refusal;
+  std::unique_ptr<DataGroup> child = GroupFromData(command, refusal);
+  if (!child) return refusal;
   if (!IsChildAllowed(*child)) return CommandResponse::InvalidCommand("Child group not allowed");
   std::uint32_t order = 0;
   command.GetParameter("order", order);
   std::int32_t index = -1;
-  if (!command.GetParameter("index", index) || index == -1) index = static_cast<std::int32_t>(GetInsertionIndex(*child));
+  if (!command.GetParameter("index", index) || index == -1) {
+    index = static_cast<std::int32_t>(GetInsertionIndex(*child));
+  }
   const DataGroup* raw = child.get();
   const std::string key = child->GetName();
   InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr);

@@ -181,6 +181,9 @@ class DataGroup : public Data {
                                              std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
                                              std::vector<DataValue<Id>*>& idValues);
 
+  // The group built from the command's "data" by this group's serialiser and factory; null
+  // with the refusal filled in when it cannot be built.
+  std::unique_ptr<DataGroup> GroupFromData(const DataCommand& command, CommandResponse& refusal) const;
   CommandResponse HandleRequestAllData(const DataCommand& command, const CallerID& caller);
   CommandResponse HandleDidRequestAllData(const DataCommand& command, const CallerID& caller);
   CommandResponse HandleInsertChildGroup(const DataCommand& command, const CallerID& caller);

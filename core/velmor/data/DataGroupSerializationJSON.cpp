@@ -120,7 +120,9 @@ class TreeWriter {
     rapidjson::Value ids(rapidjson::kObjectType);
     for (const auto& value : group.GetValues()) {
       if (value->IsFullSerialisationOnly() && !writeFlaggedValues_) continue;
-      if (writeIds_) ids.AddMember(MakeJsonString(value->GetName(), allocator_), rapidjson::Value(value->GetId()), allocator_);
+      if (writeIds_) {
+        ids.AddMember(MakeJsonString(value->GetName(), allocator_), rapidjson::Value(value->GetId()), allocator_);
+      }
       object.AddMember(MakeJsonString(value->GetName(), allocator_), VariantToJson(value->GetVariant(), allocator_),
                        allocator_);
     }

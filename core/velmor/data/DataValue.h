@@ -46,7 +46,8 @@ class DataValue : public DataValueBase {
     }
     const bool clamped = Clamp(value);
     ScopedAction action;
-    if (ActionList* list = GetRecordingList(); list != nullptr && (force || (!IsExcludedFromUndo() && !Traits::Equal(value, value_)))) {
+    ActionList* list = GetRecordingList();
+    if (list != nullptr && (force || (!IsExcludedFromUndo() && !Traits::Equal(value, value_)))) {
       auto redo = MakeDataCommand("SetData", Traits::ToVariant(value));
       auto undo = MakeDataCommand("SetData", Traits::ToVariant(value_));
       action.BeginUnlessAllowed(*list, GetId(), std::string());

@@ -86,7 +86,9 @@ rapidjson::Value VariantToJson(const ValueVariant& variant, rapidjson::Value::Al
   if (const auto* value = variant.Get<int>()) return rapidjson::Value(*value);
   if (const auto* value = variant.Get<unsigned int>()) return rapidjson::Value(*value);
   // JSON has no NaN or infinity; written, they would cut the text short.
-  if (const auto* value = variant.Get<double>()) return std::isfinite(*value) ? rapidjson::Value(*value) : rapidjson::Value();
+  if (const auto* value = variant.Get<double>()) {
+    return std::isfinite(*value) ? rapidjson::Value(*value) : rapidjson::Value();
+  }
   if (const auto* value = variant.Get<std::string>()) return MakeJsonString(*value, allocator);
   if (const auto* value = variant.Get<velmor::Color>()) return MakeJsonString("#" + value->ToHexString(), allocator);
   if (variant.Is<empty_vector>()) return rapidjson::Value(rapidjson::kArrayType);
