@@ -79,5 +79,49 @@ TEST_F(SettingsTreeTest, SavedFormKeepsOnlyColumnsAndOnboarding) {
   }
 }
 
+// The onboarding tours reach their state with the framework commands only.
+class OnboardingCommandsTest : public testing::ModelFixture {
+ protected:
+  OnboardingCommandsTest() : serialization(false, true, factory, nullptr) {
+    factory.Register<OnboardingUser>("onboardingUser");
+    factory.Register<OnboardingSequenceStatus>("onboardingSequenceStatus");
+    core->SetFactory(&factory);
+    core->SetSerializer(&serialization);
+    auto* settings = application->AddChild(std::make_unique<Settings>());
+    onboarding = static_cast<Onboarding*>(settings->AddChild(std::make_unique<Onboarding>()));
+  }
+  // The tree goes before the factory and serialiser it refers to.
+  ~OnboardingCommandsTest() override { core.reset(); }
+
+  data::DataGroupFactory factory;
+  data::DataGroupSerializationJSON serialization;
+  Onboarding* onboarding = nullptr;
+};
+
+TEST_F(OnboardingCommandsTest, UsersAndStatusesAreInsertedSetAndRemovedByCommand) {
+  const std::string root = "application.settings.onboarding";
+  EXPECT_EQ(Send(root, "InsertChildGroup", R"({"data":"{\"onboardingUser\":{\"UserId\":5}}"})"), testing::kSuccess);
+  EXPECT_EQ(Send(root, "InsertChildGroup", R"({"data":"{\"onboardingUser\":{}}"})"), testing::kSuccess);
+  ASSERT_EQ(onboarding->GetChildren("onboardingUser").size(), 2u);
+  auto* second = static_cast<OnboardingUser*>(onboarding->GetChild("onboardingUser", 1));
+  EXPECT_EQ(second->UserId().Get(), -1);
+  EXPECT_EQ(Send(root + ".onboardingUser[1].UserId", "SetData", R"({"data":8})"), testing::kSuccess);
+  EXPECT_EQ(second->UserId().Get(), 8);
+
+  EXPECT_EQ(Send(root + ".onboardingUser[1]", "InsertChildGroup",
+                 R"({"data":"{\"onboardingSequenceStatus\":{\"Name\":\"tour\"}}"})"),
+            testing::kSuccess);
+  auto* status = static_cast<OnboardingSequenceStatus*>(second->GetChild("onboardingSequenceStatus", 0));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->Name().Get(), "tour");
+  EXPECT_EQ(Send(root + ".onboardingUser[1].onboardingSequenceStatus[0].State", "SetData", R"({"data":"1"})"),
+            testing::kSuccess);
+  EXPECT_EQ(status->State().Get(), OnboardingSequenceState::ACTIVATED);
+
+  EXPECT_EQ(Send(root, "RemoveChildGroup", R"({"type":"onboardingUser","index":0})"), testing::kSuccess);
+  ASSERT_EQ(onboarding->GetChildren("onboardingUser").size(), 1u);
+  EXPECT_EQ(onboarding->GetChild("onboardingUser", 0), second);
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::model
