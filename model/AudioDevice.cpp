@@ -1,6 +1,6 @@
 #include "model/AudioDevice.h"
 
-#include "velmor/data/DataValue.h"
+#include "model/ValueDeclarations.h"
 
 namespace velmor::tidewheel::model {
 
@@ -8,22 +8,22 @@ using Texts = std::vector<std::string>;
 
 AudioDevice::AudioDevice()
     : DataGroup("audioDevice", "A audio device (may be active or inactive)", {}),
-      id_(DeclareDeviceValue<std::string>(*this, "Id", "", "The ID of the audio device")),
-      name_(DeclareDeviceValue<std::string>(*this, "Name", "", "The name of the audio device")),
-      type_(DeclareDeviceValue<std::string>(*this, "Type", "", "The type of the audio device")),
-      inputSupported_(DeclareDeviceValue(*this, "InputSupported", false, "Whether Input is supported by the device")),
+      id_(DeclareTransientValue<std::string>(*this, "Id", "", "The ID of the audio device")),
+      name_(DeclareTransientValue<std::string>(*this, "Name", "", "The name of the audio device")),
+      type_(DeclareTransientValue<std::string>(*this, "Type", "", "The type of the audio device")),
+      inputSupported_(DeclareTransientValue(*this, "InputSupported", false, "Whether Input is supported by the device")),
       outputSupported_(
-          DeclareDeviceValue(*this, "OutputSupported", false, "Whether Output is supported by the device")),
-      inputChannels_(DeclareDeviceValue<Texts>(*this, "InputChannels", {}, "Names of supported input channels")),
-      outputChannels_(DeclareDeviceValue<Texts>(*this, "OutputChannels", {}, "Names of supported output channels")) {}
+          DeclareTransientValue(*this, "OutputSupported", false, "Whether Output is supported by the device")),
+      inputChannels_(DeclareTransientValue<Texts>(*this, "InputChannels", {}, "Names of supported input channels")),
+      outputChannels_(DeclareTransientValue<Texts>(*this, "OutputChannels", {}, "Names of supported output channels")) {}
 
 AudioDevice::~AudioDevice() = default;
 
 MidiDevice::MidiDevice()
     : DataGroup("midiDevice", "A midi device (may be active or inactive)", {}),
-      id_(DeclareDeviceValue<std::string>(*this, "Id", "", "The ID of the midi device")),
-      name_(DeclareDeviceValue<std::string>(*this, "Name", "", "The name of the midi device")),
-      blocked_(DeclareDeviceValue(*this, "Blocked", false, "Whether this midi device is blocked from activation")) {}
+      id_(DeclareTransientValue<std::string>(*this, "Id", "", "The ID of the midi device")),
+      name_(DeclareTransientValue<std::string>(*this, "Name", "", "The name of the midi device")),
+      blocked_(DeclareTransientValue(*this, "Blocked", false, "Whether this midi device is blocked from activation")) {}
 
 MidiDevice::~MidiDevice() = default;
 

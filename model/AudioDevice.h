@@ -53,12 +53,5 @@ class MidiDevice : public data::DataGroup {
   data::DataValue<bool>* blocked_;
 };
 
-// Device state mirrors the system: never recorded for undo, written only in the full form of
-// the tree.
-template <typename T>
-data::DataValue<T>* DeclareDeviceValue(data::DataGroup& group, const char* name, T defaultValue,
-                                       const char* description) {
-  return group.AddValue<T>(name, std::move(defaultValue), description, true, true);
-}
 
 }  // namespace velmor::tidewheel::model

@@ -2,6 +2,7 @@
 
 #include "model/AudioDevice.h"
 #include "model/CommandParameters.h"
+#include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataRegistry.h"
@@ -42,40 +43,34 @@ Devices::~Devices() = default;
 
 void Devices::AddValues() {
   activeAudioOutputDevice_ =
-      DeclareDeviceValue<std::string>(*this, "ActiveAudioOutputDevice", "", "The ID of the active audio output device");
+      DeclareTransientValue<std::string>(*this, "ActiveAudioOutputDevice", "", "The ID of the active audio output device");
   activeAudioInputDevice_ =
-      DeclareDeviceValue<std::string>(*this, "ActiveAudioInputDevice", "", "The ID of the active audio input device");
-  activeInputLevels_ = DeclareDeviceValue<std::vector<double>>(
+      DeclareTransientValue<std::string>(*this, "ActiveAudioInputDevice", "", "The ID of the active audio input device");
+  activeInputLevels_ = DeclareTransientValue<std::vector<double>>(
       *this, "ActiveAudioInputDeviceLevels", {}, "The peak audio levels for the active input device channels");
-  activeOutputChannelPair_ = DeclareDeviceValue<std::int32_t>(*this, "ActiveAudioOutputChannelPair", 0,
+  activeOutputChannelPair_ = DeclareTransientValue<std::int32_t>(*this, "ActiveAudioOutputChannelPair", 0,
       "The active channel pair of the active audio output device (0 = all channels, 1 = first stereo pair, etc.)");
-  selectedInputChannels_ = DeclareDeviceValue<Indices>(*this, "SelectedAudioInputChannels", {},
+  selectedInputChannels_ = DeclareTransientValue<Indices>(*this, "SelectedAudioInputChannels", {},
                                                        "The list of audio input channels selected for recording");
   activeMidiDevices_ =
-      DeclareDeviceValue<Texts>(*this, "ActiveMidiDevices", {}, "The IDs of the active MIDI devices");
-  availableSampleRates_ = DeclareDeviceValue<std::vector<double>>(
+      DeclareTransientValue<Texts>(*this, "ActiveMidiDevices", {}, "The IDs of the active MIDI devices");
+  availableSampleRates_ = DeclareTransientValue<std::vector<double>>(
       *this, "AvailableSampleRates", {}, "The supported sample rates of the currently active audio device");
-  availableBufferSizes_ = DeclareDeviceValue<Indices>(*this, "AvailableBufferSizes", {},
+  availableBufferSizes_ = DeclareTransientValue<Indices>(*this, "AvailableBufferSizes", {},
                                                       "The supported buffer sizes of the currently active audio device");
-  audioSampleRate_ = DeclareDeviceValue(*this, "AudioSampleRate", 0.0, "The sample rate of the audio device");
-  audioBufferSize_ = DeclareDeviceValue<std::int32_t>(*this, "AudioBufferSize", 0, "The buffer size of the audio device");
-  midiMessageCount_ = DeclareDeviceValue<std::int32_t>(*this, "MidiMessageCount", 0,
+  audioSampleRate_ = DeclareTransientValue(*this, "AudioSampleRate", 0.0, "The sample rate of the audio device");
+  audioBufferSize_ = DeclareTransientValue<std::int32_t>(*this, "AudioBufferSize", 0, "The buffer size of the audio device");
+  midiMessageCount_ = DeclareTransientValue<std::int32_t>(*this, "MidiMessageCount", 0,
                                                        "Counter to increment as MIDI messages are received");
-  audioInputLatency_ = DeclareDeviceValue<std::int32_t>(*this, "AudioInputLatency", 0,
+  audioInputLatency_ = DeclareTransientValue<std::int32_t>(*this, "AudioInputLatency", 0,
       "Audio input latency in samples introduced by the device and buffering of the input");
-  audioOutputLatency_ = DeclareDeviceValue<std::int32_t>(*this, "AudioOutputLatency", 0,
+  audioOutputLatency_ = DeclareTransientValue<std::int32_t>(*this, "AudioOutputLatency", 0,
       "Audio output latency in samples introduced by the device and buffering of the output");
-  secondaryOutputConnected_ = DeclareDeviceValue(*this, "SecondaryAudioOutputDeviceConnected", false,
+  secondaryOutputConnected_ = DeclareTransientValue(*this, "SecondaryAudioOutputDeviceConnected", false,
       "Whether the audio device required for secondary audio output is connected");
 }
 
 void Devices::AddCommands() {
-  const auto add = [this](const char* name, const char* description,
-                          CommandResponse (Devices::*handler)(const DataCommand&)) {
-    AddCommand(name, CommandProcessor(description, [this, handler](const DataCommand& command, const data::CallerID&) {
-                 return (this->*handler)(command);
-               }));
-  };
   const auto addWithId = [this](const char* name, const char* description, const char* error, auto operation) {
     AddCommand(name, CommandProcessor(description, [this, error, operation](const DataCommand& command,
                                                                            const data::CallerID&) {
@@ -95,11 +90,11 @@ void Devices::AddCommands() {
              CommandProcessor("Deactivates an audio device by ID", [this](const DataCommand&, const data::CallerID&) {
                return Forward<DevicesInterface>([](DevicesInterface& devices) { devices.DeactivateAudioDevice(); });
              }));
-  add("SetAudioSampleRate", "Sets the sample rate", &Devices::SetAudioSampleRateCommand);
-  add("SetAudioBufferSize", "Sets the buffer size", &Devices::SetAudioBufferSizeCommand);
-  add("SetActiveAudioOutputChannelPair", "Sets the index of the output channel pair (0: all channels, 1: first pair, etc.)",
+  AddCommand("SetAudioSampleRate", "Sets the sample rate", &Devices::SetAudioSampleRateCommand);
+  AddCommand("SetAudioBufferSize", "Sets the buffer size", &Devices::SetAudioBufferSizeCommand);
+  AddCommand("SetActiveAudioOutputChannelPair", "Sets the index of the output channel pair (0: all channels, 1: first pair, etc.)",
       &Devices::SetActiveAudioOutputChannelPairCommand);
-  add("SetSelectedAudioInputChannels",
+  AddCommand("SetSelectedAudioInputChannels",
       "Sets the list of selected input channels (either 0, 1, or 2 channels can be selected)",
       &Devices::SetSelectedAudioInputChannelsCommand);
   AddCommand("OpenDriverControlPanel",
@@ -128,7 +123,7 @@ CommandResponse Devices::Forward(Call&& call) const {
   return CommandResponse{};
 }
 
-CommandResponse Devices::SetAudioSampleRateCommand(const DataCommand& command) {
+CommandResponse Devices::SetAudioSampleRateCommand(const DataCommand& command, const data::CallerID&) {
   double rate = 0.0;
   if (!command.GetParameter("sample_rate", rate)) {
     return CommandResponse::InvalidCommand("SetAudioSampleRate command has to specify the sample rate");
@@ -136,13 +131,13 @@ CommandResponse Devices::SetAudioSampleRateCommand(const DataCommand& command) {
   return Forward<DevicesInterface>([rate](DevicesInterface& devices) { devices.SetAudioSampleRate(rate); });
 }
 
-CommandResponse Devices::SetAudioBufferSizeCommand(const DataCommand& command) {
+CommandResponse Devices::SetAudioBufferSizeCommand(const DataCommand& command, const data::CallerID&) {
   const auto size = IntParameter(command, "buffer_size");
   if (!size) return CommandResponse::InvalidCommand("SetAudioBufferSize command has to specify the buffer size");
   return Forward<DevicesInterface>([&](DevicesInterface& devices) { devices.SetAudioBufferSize(*size); });
 }
 
-CommandResponse Devices::SetActiveAudioOutputChannelPairCommand(const DataCommand& command) {
+CommandResponse Devices::SetActiveAudioOutputChannelPairCommand(const DataCommand& command, const data::CallerID&) {
   const auto pair = IntParameter(command, "channel_pair");
   if (!pair) {
     return CommandResponse::InvalidCommand("SetActiveAudioOutputChannelPair command has to specify the channel pair");
@@ -150,7 +145,7 @@ CommandResponse Devices::SetActiveAudioOutputChannelPairCommand(const DataComman
   return Forward<DevicesInterface>([&](DevicesInterface& devices) { devices.SetActiveAudioOutputChannelPair(*pair); });
 }
 
-CommandResponse Devices::SetSelectedAudioInputChannelsCommand(const DataCommand& command) {
+CommandResponse Devices::SetSelectedAudioInputChannelsCommand(const DataCommand& command, const data::CallerID&) {
   Indices channels;
   if (!command.GetParameter("selected_channels", channels)) {
     return CommandResponse::InvalidCommand("SetSelectedAudioInputChannels command has to specify selected_channels");

@@ -96,10 +96,10 @@ class Devices : public data::DataGroup {
   template <typename I, typename Call>
   data::CommandResponse Forward(Call&& call) const;
 
-  data::CommandResponse SetAudioSampleRateCommand(const data::DataCommand& command);
-  data::CommandResponse SetAudioBufferSizeCommand(const data::DataCommand& command);
-  data::CommandResponse SetActiveAudioOutputChannelPairCommand(const data::DataCommand& command);
-  data::CommandResponse SetSelectedAudioInputChannelsCommand(const data::DataCommand& command);
+  data::CommandResponse SetAudioSampleRateCommand(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse SetAudioBufferSizeCommand(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse SetActiveAudioOutputChannelPairCommand(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse SetSelectedAudioInputChannelsCommand(const data::DataCommand& command, const data::CallerID& caller);
 
   data::DataValue<std::string>* activeAudioOutputDevice_;
   data::DataValue<std::string>* activeAudioInputDevice_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/AudioDevice.h"
+#include "GroupCommand.h"
 #include "support/LogCapture.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
@@ -64,11 +65,7 @@ class DevicesTest : public ::testing::Test {
   }
 
   CommandResponse Send(const std::string& name, const std::string& parameters) {
-    const data::DataCommand command("{\"id\":" + std::to_string(devices_.GetId()) +
-                                    ",\"object_type\":\"devices\",\"name\":\"" + name +
-                                    "\",\"parameters\":" + parameters + "}");
-    EXPECT_TRUE(command.IsValid()) << parameters;
-    return devices_.ProcessCommand(command, caller_);
+    return testing::SendToGroup(devices_, name, parameters, caller_);
   }
 
   Devices devices_;
@@ -114,7 +111,7 @@ TEST_F(DevicesTest, CommandsCheckTheirParameterAndCallTheInterface) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.parameters);
     recorder_.calls.clear();
-    testing::LogCapture log;
+    velmor::testing::LogCapture log;
     const CommandResponse response = Send(c.command, c.parameters);
     if (c.error == nullptr) {
       EXPECT_EQ(response.type, CommandResponse::SUCCESS);
@@ -132,7 +129,7 @@ TEST_F(DevicesTest, CommandsCheckTheirParameterAndCallTheInterface) {
 TEST_F(DevicesTest, ChannelSelectionIsCheckedAgainstTheActiveInputDevice) {
   using Indices = std::vector<std::int32_t>;
   // Without an active input device only the empty selection passes, silently.
-  testing::LogCapture quiet;
+  velmor::testing::LogCapture quiet;
   EXPECT_TRUE(devices_.IsValidInputChannelSelection({}));
   EXPECT_FALSE(devices_.IsValidInputChannelSelection({0}));
   EXPECT_TRUE(quiet.Messages(channel::Model).empty());
@@ -153,7 +150,7 @@ TEST_F(DevicesTest, ChannelSelectionIsCheckedAgainstTheActiveInputDevice) {
       {{0, 1, 0}, "You can't specify more than 2 audio input channels to select"},
   };
   for (const auto& c : refused) {
-    testing::LogCapture log;
+    velmor::testing::LogCapture log;
     EXPECT_FALSE(devices_.IsValidInputChannelSelection(c.channels)) << Join(c.channels);
     EXPECT_EQ(log.Messages(channel::Model, Severity::Error), std::vector<std::string>{c.message});
   }
