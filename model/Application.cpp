@@ -3,8 +3,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "model/ValueDeclarations.h"
 #include "model/Settings.h"
+#include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataRegistry.h"
@@ -68,33 +68,43 @@ void Application::AddValues() {
   buildNumber_ = DeclareTransientValue<std::string>(*this, "BuildNumber", "", "The build number");
   undoAvailable_ = DeclareTransientValue(*this, "UndoAvailable", false, "Whether there is an undo action available");
   redoAvailable_ = DeclareTransientValue(*this, "RedoAvailable", false, "Whether there is an redo action available");
-  undoActionName_ = DeclareTransientValue<std::string>(*this, "UndoActionName", "", "Name of the next undo action. Empty if unavailable");
-  redoActionName_ = DeclareTransientValue<std::string>(*this, "RedoActionName", "", "Name of the next redo action. Empty if unavailable");
+  undoActionName_ = DeclareTransientValue<std::string>(*this, "UndoActionName", "",
+                                                       "Name of the next undo action. Empty if unavailable");
+  redoActionName_ = DeclareTransientValue<std::string>(*this, "RedoActionName", "",
+                                                       "Name of the next redo action. Empty if unavailable");
   activeFocusArea_ =
       DeclareTransientValue(*this, "ActiveFocusArea", FocusArea::MAIN_WINDOW, "What focus area has active focus");
-  currentProjectPath_ = DeclareTransientValue<std::string>(*this, "CurrentProjectPath", "",
+  currentProjectPath_ = DeclareTransientValue<std::string>(
+      *this, "CurrentProjectPath", "",
       "The path to the project file that the user is currently working on, or empty if there is none.");
-  haveUnsavedProjectChanges_ = DeclareTransientValue(*this, "HaveUnsavedProjectChanges", false, "Whether there are unsaved project changes");
-  inputEventsEnabled_ = DeclareTransientValue(*this, "InputEventsEnabled", true, "Whether input events are enabled (control surface)");
+  haveUnsavedProjectChanges_ =
+      DeclareTransientValue(*this, "HaveUnsavedProjectChanges", false, "Whether there are unsaved project changes");
+  inputEventsEnabled_ =
+      DeclareTransientValue(*this, "InputEventsEnabled", true, "Whether input events are enabled (control surface)");
   menuBarItemsEnabled_ =
       DeclareTransientValue(*this, "MenuBarItemsEnabled", true, "Whether the menu bar items are enabled");
   isAllowedToQuit_ = DeclareTransientValue(*this, "IsAllowedToQuit", true, "Whether app is allowed to quit");
   pluginWindowsHidden_ =
       DeclareTransientValue(*this, "PluginWindowsHidden", false, "Whether the plugin windows are hidden");
-  autorecoverAvailable_ = DeclareTransientValue(*this, "AutorecoverAvailable", false, "Whether an autorecover project file is available");
+  autorecoverAvailable_ =
+      DeclareTransientValue(*this, "AutorecoverAvailable", false, "Whether an autorecover project file is available");
   systemReportIsGenerating_ = DeclareTransientValue(*this, "SystemReportIsGenerating", false,
-                                       "This value is true while a system report is being generated");
-  qtAutomationRequest_ = DeclareTransientValue<std::string>(*this, "QtAutomationRequest", "",
+                                                    "This value is true while a system report is being generated");
+  qtAutomationRequest_ = DeclareTransientValue<std::string>(
+      *this, "QtAutomationRequest", "",
       "Can be set to a JSON string containing arguments specifying a QML automation request. Once the request is "
       "resolved, QtAutomationResponse will be set appropriately.");
-  qtAutomationResponse_ = DeclareTransientValue<std::string>(*this, "QtAutomationResponse", "",
+  qtAutomationResponse_ = DeclareTransientValue<std::string>(
+      *this, "QtAutomationResponse", "",
       "Will be set to a JSON string containing the result of a QML automation request once the request resolves.");
   mode_ = DeclareTransientValue(*this, "Mode", notification::ApplicationMode::STARTUP, "The current application mode");
   testAudioDevicesEnabled_ =
       DeclareTransientValue(*this, "TestAudioDevicesEnabled", false, "Whether the test audio devices are enabled");
-  audioRoundTripLatency_ = DeclareTransientValue<std::int32_t>(*this, "AudioRoundTripLatency", 0,
+  audioRoundTripLatency_ = DeclareTransientValue<std::int32_t>(
+      *this, "AudioRoundTripLatency", 0,
       "The calculated audio round-trip latency in samples derived from input, processing and output latency.");
-  audioDriverLatencyOffset_ = DeclareTransientValue<std::int32_t>(*this, "AudioDriverLatencyOffset", 0,
+  audioDriverLatencyOffset_ = DeclareTransientValue<std::int32_t>(
+      *this, "AudioDriverLatencyOffset", 0,
       "A user supplied offset in samples to compensate for error in I/O latency reported by the audio driver, can be "
       "negative.");
 }
@@ -188,9 +198,8 @@ CommandResponse Application::HandleSaveProjectWithSamples(const DataCommand& com
     return CommandResponse::InvalidCommand(
         "A save project with samples command will always contain a allow_missing_samples parameter");
   }
-  return Forward<ProjectInterface>(command, [&](ProjectInterface& project) {
-    project.SaveProjectWithSamples(*path, *allowMissingSamples);
-  });
+  return Forward<ProjectInterface>(
+      command, [&](ProjectInterface& project) { project.SaveProjectWithSamples(*path, *allowMissingSamples); });
 }
 
 CommandResponse Application::HandleLoadProject(const DataCommand& command, const CallerID&) {
@@ -308,8 +317,8 @@ CommandResponse Application::HandleAddStaticNotifications(const DataCommand& com
 }
 
 CommandResponse Application::HandleResetNotifications(const DataCommand& command, const CallerID&) {
-  return Forward<NotificationInterface>(command,
-                                        [](NotificationInterface& notifications) { notifications.ResetNotifications(); });
+  return Forward<NotificationInterface>(
+      command, [](NotificationInterface& notifications) { notifications.ResetNotifications(); });
 }
 
 bool IsProjectInProjectFolder(const std::string& projectPath) {

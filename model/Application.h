@@ -14,7 +14,7 @@ namespace velmor::data {
 class ActionList;
 template <typename T>
 class DataValue;
-}
+}  // namespace velmor::data
 
 namespace velmor::tidewheel::model {
 
@@ -124,7 +124,7 @@ class Application : public data::DataGroup {
   data::CallbackHandleList<bool> AudioExportCompleted;  // true on error
   data::CallbackHandleList<double> AudioExportProgress;
   data::CallbackHandleList<std::string, std::string, std::int32_t> PackInstallProgress;  // stage, pack, progress
-  data::CallbackHandleList<std::string> PackInstallError;                              // pack name
+  data::CallbackHandleList<std::string> PackInstallError;                                // pack name
   data::CallbackHandleList<std::string> PackInstallNoDiskSpace;
   data::CallbackHandleList<std::string> PackInstallUnsupportedVersion;
   data::CallbackHandleList<> ActionBlockedByRecording;
@@ -142,13 +142,11 @@ class Application : public data::DataGroup {
 
   data::CommandResponse HandleQuit(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleSaveProject(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleSaveProjectWithSamples(const data::DataCommand& command,
-                                                     const data::CallerID& caller);
+  data::CommandResponse HandleSaveProjectWithSamples(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleLoadProject(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleNewProject(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleRecoverProject(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleDiscardAutorecoverProject(const data::DataCommand& command,
-                                                        const data::CallerID& caller);
+  data::CommandResponse HandleDiscardAutorecoverProject(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleUndo(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleRedo(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleSpamLogs(const data::DataCommand& command, const data::CallerID& caller);
@@ -158,10 +156,8 @@ class Application : public data::DataGroup {
   data::CommandResponse HandleGenerateSystemReport(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleCancelSystemReport(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleWakeUpEngine(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleSetDynamicNotifications(const data::DataCommand& command,
-                                                      const data::CallerID& caller);
-  data::CommandResponse HandleAddStaticNotifications(const data::DataCommand& command,
-                                                     const data::CallerID& caller);
+  data::CommandResponse HandleSetDynamicNotifications(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleAddStaticNotifications(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleResetNotifications(const data::DataCommand& command, const data::CallerID& caller);
 
   data::DataValue<std::string>* version_;

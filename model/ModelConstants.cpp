@@ -3,7 +3,7 @@
 namespace velmor::tidewheel::model {
 
 const std::map<std::int32_t, double> BEAT_DIVISIONS = {
-    {0, 0.0625}, {1, 0.125}, {2, 0.25}, {3, 0.5}, {4, 1.0}, {5, 2.0},
+    {0, 0.0625}, {1, 0.125}, {2, 0.25}, {3, 0.5},  {4, 1.0},   {5, 2.0},
     {6, 4.0},    {7, 8.0},   {8, 16.0}, {9, 32.0}, {10, 64.0},
 };
 
@@ -13,8 +13,8 @@ const std::vector<std::string> DRUMS_DECK_GENRES = {
 };
 
 const std::vector<std::string> EFFECT_CATEGORIES = {
-    "None",    "Reverb",    "Echo", "Delay",     "Braker",     "Flanger", "Phaser",
-    "Crusher", "Autofader", "Sidechain", "EQ", "Mastering", "Compressor", "Limiter",
+    "None",    "Reverb",    "Echo",      "Delay", "Braker",    "Flanger",    "Phaser",
+    "Crusher", "Autofader", "Sidechain", "EQ",    "Mastering", "Compressor", "Limiter",
 };
 
 const std::unordered_map<std::string, std::vector<EffectPreset>> EFFECTS_CATEGORY_MAP = {

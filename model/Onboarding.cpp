@@ -11,7 +11,8 @@ Onboarding::Onboarding()
 OnboardingUser::OnboardingUser()
     : DataGroup("onboardingUser", "Onboarding sequence status for an individual user",
                 {{"onboardingSequenceStatus", Cardinality::Many}}),
-      userId_(DeclareSavedValue<std::int32_t>(*this, "UserId", -1, "The ID of the user the onboarding sequence data is associated with")) {}
+      userId_(DeclareSavedValue<std::int32_t>(*this, "UserId", -1,
+                                              "The ID of the user the onboarding sequence data is associated with")) {}
 
 OnboardingUser::~OnboardingUser() = default;
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "model/ValueDeclarations.h"
 #include "model/AssetListViewColumn.h"
 #include "model/KeyNotation.h"
 #include "model/ModelConstants.h"
+#include "model/ValueDeclarations.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataValueTypes.h"
 
@@ -34,73 +34,91 @@ Settings::~Settings() = default;
 
 void Settings::AddValues() {
   DeclareTransientValue<std::string>(*this, "AutorecoverProjectOriginalPath", "",
-                       "The original working path of the autorecoverable project file, if there is one");
-  DeclareTransientValue<std::int32_t>(*this, "AutorecoverSaveInterval", 60, "The period between each autorecover save, in seconds");
-  DeclareTransientValue(*this, "AutoSetCuesEnabled", true, "Whether cues are automatically created when a sample is loaded");
+                                     "The original working path of the autorecoverable project file, if there is one");
+  DeclareTransientValue<std::int32_t>(*this, "AutorecoverSaveInterval", 60,
+                                      "The period between each autorecover save, in seconds");
+  DeclareTransientValue(*this, "AutoSetCuesEnabled", true,
+                        "Whether cues are automatically created when a sample is loaded");
   DeclareTransientValue<std::string>(*this, "ContentFolder", "", "The location we install content to");
-  DeclareTransientValue<std::string>(*this, "DefaultExportFolder", "", "The default location for exported audio to be saved to");
-  DeclareTransientValue<std::string>(*this, "DefaultFileDialogFolder", "", "The default location for the file dialog to open");
+  DeclareTransientValue<std::string>(*this, "DefaultExportFolder", "",
+                                     "The default location for exported audio to be saved to");
+  DeclareTransientValue<std::string>(*this, "DefaultFileDialogFolder", "",
+                                     "The default location for the file dialog to open");
   DeclareTransientValue<std::string>(*this, "DefaultProjectsFolder", "",
-                       "The default location for projects to be saved to/loaded from");
-  DeclareTransientValue(*this, "DeleteDeckWarningEnabled", true, "Whether the user should be warned when attempting deleting a deck");
+                                     "The default location for projects to be saved to/loaded from");
+  DeclareTransientValue(*this, "DeleteDeckWarningEnabled", true,
+                        "Whether the user should be warned when attempting deleting a deck");
   DeclareTransientValue(*this, "DisplayHoverTips", true, "Display the hover tips");
   DeclareTransientValue(*this, "DisplayToolTips", true, "Display the tooltips");
-  DeclareTransientValue(*this, "DjAutoImportExportEnabled", true,
-          "Whether or not to enable DJ auto import/export and the 'Velmor Library' tab - true if enabled");
+  DeclareTransientValue(
+      *this, "DjAutoImportExportEnabled", true,
+      "Whether or not to enable DJ auto import/export and the 'Velmor Library' tab - true if enabled");
   DeclareTransientValue(*this, "EnableStemExportAttenuation", true, "Apply 6db attenuation to stem export");
   DeclareTransientValue(*this, "LibraryAutoPreview", true,
-          "Whether previewable files in the library should be automatically previewed when selected");
+                        "Whether previewable files in the library should be automatically previewed when selected");
   DeclareTransientValue(*this, "LibraryModificationWarningEnabled", true,
-          "Whether the user should be warned when attempting changes to the velmor library");
+                        "Whether the user should be warned when attempting changes to the velmor library");
   DeclareTransientValue(*this, "LibraryPreviewGain", 1.0, "The gain of the library preview audio.");
   DeclareTransientValue(*this, "MetronomeEnabled", true, "Whether the metronome plays or not");
-  DeclareTransientValue(*this, "CountInEnabled", true, "Whether a count-in is played (e.g. by the metronome) when requested to do so");
+  DeclareTransientValue(*this, "CountInEnabled", true,
+                        "Whether a count-in is played (e.g. by the metronome) when requested to do so");
   DeclareTransientValue<std::string>(*this, "PadViewOrder", "top_to_bottom",
-                       "Pad view order can either be top_to_bottom or bottom_to_top");
+                                     "Pad view order can either be top_to_bottom or bottom_to_top");
   DeclareTransientValue<std::string>(*this, "PlayInKeyPadLayout", "piano_keys",
-                       "The layout of Pads for a Deck with Play In Key on (pad_keys or piano_keys)");
+                                     "The layout of Pads for a Deck with Play In Key on (pad_keys or piano_keys)");
   DeclareTransientValue(*this, "PluginsScanAudioUnit", false, "Whether audio unit plugins are scanned");
   DeclareTransientValue(*this, "PluginsScanCustomVST", false, "Whether VST plugins in custom folders are scanned");
   DeclareTransientValue(*this, "PluginsScanDefaultVST", true, "Whether VST plugins in system folders are scanned");
-  DeclareTransientValue<std::string>(*this, "PluginsVSTSearchLocation", "", "A directory to be included when locating VST plugins");
-  DeclareTransientValue<std::int32_t>(*this, "PreferredAudioBufferSize", 256, "The preferred buffer size for audio devices");
-  DeclareTransientValue<std::string>(*this, "PreferredAudioOutputDevice", "", "The id of the preferred audio output device");
-  DeclareTransientValue<std::string>(*this, "PreferredAudioInputDevice", "", "The id of the preferred audio input device");
+  DeclareTransientValue<std::string>(*this, "PluginsVSTSearchLocation", "",
+                                     "A directory to be included when locating VST plugins");
+  DeclareTransientValue<std::int32_t>(*this, "PreferredAudioBufferSize", 256,
+                                      "The preferred buffer size for audio devices");
+  DeclareTransientValue<std::string>(*this, "PreferredAudioOutputDevice", "",
+                                     "The id of the preferred audio output device");
+  DeclareTransientValue<std::string>(*this, "PreferredAudioInputDevice", "",
+                                     "The id of the preferred audio input device");
   DeclareTransientValue<std::int32_t>(*this, "PreferredAudioOutputChannelPair", 0,
-                        "The active channel pair for the preferred audio output device");
+                                      "The active channel pair for the preferred audio output device");
   DeclareTransientValue(*this, "PreferredAudioInputChannels", std::vector<std::int32_t>{0},
-          "The selected input channels for the preferred audio input device");
+                        "The selected input channels for the preferred audio input device");
   DeclareTransientValue(*this, "PreferredAudioSampleRate", 44100.0, "The preferred sample rate for audio devices");
-  DeclareTransientValue(*this, "SecondaryAudioOutputEnabled", false,
-          "Enable secondary audio output so other applications (e.g. live stream apps & DAWs) can see Velmor Duvire "
-          "as an input");
-  DeclareTransientValue<std::string>(*this, "PreferredDrumsDeckGenre", "", "The name of the preferred genre for drums decks");
+  DeclareTransientValue(
+      *this, "SecondaryAudioOutputEnabled", false,
+      "Enable secondary audio output so other applications (e.g. live stream apps & DAWs) can see Velmor Duvire "
+      "as an input");
+  DeclareTransientValue<std::string>(*this, "PreferredDrumsDeckGenre", "",
+                                     "The name of the preferred genre for drums decks");
   DeclareTransientValue(*this, "PreferredKeyNotation", musical_theory::KeyNotation::CLASSICAL,
-          "The preferred key notation (Camelot / Classical / Open)");
+                        "The preferred key notation (Camelot / Classical / Open)");
   DeclareTransientValue(*this, "Quantize", true, "Enables/disables quantized recording");
   DeclareTransientValue<std::string>(*this, "QuantizeSize", "1/16", "Size of quantization step to be used");
-  DeclareTransientValue(*this, "RecentDemoProjectPaths", Texts{},
-          "The list of demo projects recently installed from packs. Only stores up to the 12 most recent projects at "
-          "a time.");
-  DeclareTransientValue(*this, "RecentProjectPaths", Texts{},
-          "The list of recently worked on projects. Only stores up to the 20 most recent projects at a time.");
+  DeclareTransientValue(
+      *this, "RecentDemoProjectPaths", Texts{},
+      "The list of demo projects recently installed from packs. Only stores up to the 12 most recent projects at "
+      "a time.");
+  DeclareTransientValue(
+      *this, "RecentProjectPaths", Texts{},
+      "The list of recently worked on projects. Only stores up to the 20 most recent projects at a time.");
   DeclareTransientValue(*this, "SendUsageData", true, "Whether crash report uploading is enabled");
-  DeclareTransientValue(*this, "DeactivatedMidiDeviceIds", Texts{},
-          "The list of IDs corresponding to MIDI devices which have been deactivated by the user, and therefore "
-          "should not be auto-activated on startup/hotplug.");
+  DeclareTransientValue(
+      *this, "DeactivatedMidiDeviceIds", Texts{},
+      "The list of IDs corresponding to MIDI devices which have been deactivated by the user, and therefore "
+      "should not be auto-activated on startup/hotplug.");
   DeclareTransientValue(*this, "ShowWelcomeScreenOnStartup", true,
-          "Whether the welcome screen is shown each time the application starts");
+                        "Whether the welcome screen is shown each time the application starts");
   DeclareTransientValue(*this, "SelectionModeEnabled", false, "Whether Selection Mode is enabled.");
-  DeclareTransientValue(*this, "ItunesAutoImportEnabled", std::string(TRI_STATE_PULL_FROM_DJ),
-          "Whether or not to enable iTunes auto import - (pull_from_dj / enabled / disabled) (deprecated)");
+  DeclareTransientValue(
+      *this, "ItunesAutoImportEnabled", std::string(TRI_STATE_PULL_FROM_DJ),
+      "Whether or not to enable iTunes auto import - (pull_from_dj / enabled / disabled) (deprecated)");
   DeclareTransientValue(*this, "LibraryIncludeSubcrates", std::string(TRI_STATE_PULL_FROM_DJ),
-          "Whether library asset list includes assets from subcrates (pull_from_dj / enabled / disabled) "
-          "(deprecated)");
-  DeclareTransientValue(*this, "AnalyzeKeyEnabled", true, "Whether key is analyzed during load or bulk analysis (deprecated)");
+                        "Whether library asset list includes assets from subcrates (pull_from_dj / enabled / disabled) "
+                        "(deprecated)");
+  DeclareTransientValue(*this, "AnalyzeKeyEnabled", true,
+                        "Whether key is analyzed during load or bulk analysis (deprecated)");
   DeclareTransientValue(*this, "AnalyzeBpmEnabled", true,
-          "Whether BPM/beatgrids are analyzed during load or bulk analysis (deprecated)");
+                        "Whether BPM/beatgrids are analyzed during load or bulk analysis (deprecated)");
   DeclareTransientValue(*this, "LibraryCrateTreePreferredWidth", -1.0,
-          "The preferred width of the crate tree view in the library UI (deprecated)");
+                        "The preferred width of the crate tree view in the library UI (deprecated)");
 }
 
 std::vector<AssetListViewColumn*> Settings::GetAssetListViewColumns() const {

@@ -1,5 +1,3 @@
-#include "model/Application.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "ModelTestSupport.h"
+#include "model/Application.h"
 #include "model/Settings.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
@@ -155,7 +154,8 @@ struct CommandCase {
   std::vector<std::string> calls;
 };
 
-constexpr const char* kExportFormat = "An audio export start command will always contain a valid output format parameter";
+constexpr const char* kExportFormat =
+    "An audio export start command will always contain a valid output format parameter";
 constexpr const char* kExportPath = "An audio export start command will always contain a valid path parameter";
 constexpr const char* kExportRate = "An audio export start command will always contain a valid sample rate parameter";
 constexpr const char* kExportBuffer = "An audio export start command will always contain a valid buffer size parameter";
@@ -169,46 +169,71 @@ TEST_F(ModelFixture, CommandsCheckTheirParametersAndCallTheirControllers) {
       {"SaveProject", R"({"path":"/p/a.zod"})", kSuccess, {"SaveProject(/p/a.zod)"}},
       {"SaveProject", R"({"path":""})", kSuccess, {"SaveProject()"}},
       {"SaveProject", R"({"path":5})", refused("A save project command will always contain a path parameter"), {}},
-      {"SaveProjectWithSamples", R"({"path":"/p/a.zod","allow_missing_samples":true})", kSuccess,
+      {"SaveProjectWithSamples",
+       R"({"path":"/p/a.zod","allow_missing_samples":true})",
+       kSuccess,
        {"SaveProjectWithSamples(/p/a.zod,true)"}},
-      {"SaveProjectWithSamples", R"({"allow_missing_samples":false})",
-       refused("A save project with samples command will always contain a path parameter"), {}},
-      {"SaveProjectWithSamples", R"({"path":"/p/a.zod","allow_missing_samples":1})",
-       refused("A save project with samples command will always contain a allow_missing_samples parameter"), {}},
+      {"SaveProjectWithSamples",
+       R"({"allow_missing_samples":false})",
+       refused("A save project with samples command will always contain a path parameter"),
+       {}},
+      {"SaveProjectWithSamples",
+       R"({"path":"/p/a.zod","allow_missing_samples":1})",
+       refused("A save project with samples command will always contain a allow_missing_samples parameter"),
+       {}},
       {"LoadProject", R"({"path":"/p/b.zod"})", kSuccess, {"LoadProject(/p/b.zod)"}},
       {"LoadProject", "{}", refused("A load project command will always contain a path parameter"), {}},
       {"NewProject", R"({"path":"/elsewhere.zod"})", kSuccess, {"LoadProject(:/projects/default.zod)"}},
       {"RecoverProject", "{}", kSuccess, {"RecoverProject()"}},
       {"DiscardAutorecoverProject", "{}", kSuccess, {"DiscardAutorecoverProject()"}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o.wav","type":"master"})", kSuccess,
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o.wav","type":"master"})",
+       kSuccess,
        {"StartAudioExport(wav,/o.wav,44100,1024,master,0)"}},
       {"AudioExportStart",
        R"({"output_format":"mp3","path":"/o","sample_rate":0,"buffer_size":0,"type":"drums pad stems","gain_db":-3.5})",
-       kSuccess, {"StartAudioExport(mp3,/o,0,0,drums pad stems,-3.5)"}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o","sample_rate":48000.5,"type":"stems","gain_db":2})",
-       kSuccess, {"StartAudioExport(wav,/o,48000.5,1024,stems,2)"}},
+       kSuccess,
+       {"StartAudioExport(mp3,/o,0,0,drums pad stems,-3.5)"}},
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o","sample_rate":48000.5,"type":"stems","gain_db":2})",
+       kSuccess,
+       {"StartAudioExport(wav,/o,48000.5,1024,stems,2)"}},
       {"AudioExportStart", R"({"output_format":"","path":"/o","type":"master"})", refused(kExportFormat), {}},
       {"AudioExportStart", R"({"output_format":"wav","type":"master"})", refused(kExportPath), {}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o","sample_rate":-1.0,"type":"master"})",
-       refused(kExportRate), {}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o","sample_rate":"fast","type":"master"})",
-       refused(kExportRate), {}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o","buffer_size":-1,"type":"master"})",
-       refused(kExportBuffer), {}},
-      {"AudioExportStart", R"({"output_format":"wav","path":"/o","buffer_size":2.5,"type":"master"})",
-       refused(kExportBuffer), {}},
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o","sample_rate":-1.0,"type":"master"})",
+       refused(kExportRate),
+       {}},
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o","sample_rate":"fast","type":"master"})",
+       refused(kExportRate),
+       {}},
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o","buffer_size":-1,"type":"master"})",
+       refused(kExportBuffer),
+       {}},
+      {"AudioExportStart",
+       R"({"output_format":"wav","path":"/o","buffer_size":2.5,"type":"master"})",
+       refused(kExportBuffer),
+       {}},
       {"AudioExportStart", R"({"output_format":"wav","path":"/o","type":"Master"})", refused(kExportType), {}},
       {"AudioExportStart", R"({"output_format":"wav","path":"/o"})", refused(kExportType), {}},
       {"AudioExportCancel", "{}", kSuccess, {"CancelAudioExport()"}},
       {"WakeUpEngine", "{}", kSuccess, {"WakeUpEngine()"}},
       {"InstallPack", R"({"path":"/packs/a.velmorpack"})", kSuccess, {"InstallPack(/packs/a.velmorpack)"}},
       {"InstallPack", "{}", refused("Missing 'path' argument"), {}},
-      {"GenerateSystemReport", R"({"path":"/r.zip","include_user_data":true})", kSuccess,
+      {"GenerateSystemReport",
+       R"({"path":"/r.zip","include_user_data":true})",
+       kSuccess,
        {"GenerateSystemReport(/r.zip,true)"}},
-      {"GenerateSystemReport", R"({"path":"/r.zip","include_user_data":"true"})", kSuccess,
+      {"GenerateSystemReport",
+       R"({"path":"/r.zip","include_user_data":"true"})",
+       kSuccess,
        {"GenerateSystemReport(/r.zip,false)"}},
       {"GenerateSystemReport", R"({"path":"/r.zip"})", kSuccess, {"GenerateSystemReport(/r.zip,false)"}},
-      {"GenerateSystemReport", R"({"path":["/r.zip"]})", refused("A system report requires a valid `path` parameter"),
+      {"GenerateSystemReport",
+       R"({"path":["/r.zip"]})",
+       refused("A system report requires a valid `path` parameter"),
        {}},
       {"CancelSystemReport", "{}", kSuccess, {"CancelSystemReport()"}},
       {"SetDynamicNotifications", R"({"json":"[1]"})", kSuccess, {"SetDynamicNotifications([1])"}},
@@ -232,9 +257,11 @@ TEST_F(ModelFixture, OnlySomeRefusalsAreLogged) {
   const ErrorHookRecorder hooks;
   Send("application", "LoadProject", "{}");
   Send("application", "AudioExportStart", "{}");
-  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error,
-                           "Command response error (code 1): A load project command will always contain a path parameter"));
-  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error, std::string("Command response error (code 1): ") + kExportFormat));
+  EXPECT_TRUE(
+      log.Contains(channel::Data, Severity::Error,
+                   "Command response error (code 1): A load project command will always contain a path parameter"));
+  EXPECT_TRUE(
+      log.Contains(channel::Data, Severity::Error, std::string("Command response error (code 1): ") + kExportFormat));
   log.Clear();
   Send("application", "InstallPack", "{}");
   Send("application", "GenerateSystemReport", "{}");

@@ -1,8 +1,8 @@
-#include "model/ModelConstants.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "model/ModelConstants.h"
 
 namespace velmor::tidewheel::model {
 namespace {
@@ -52,8 +52,8 @@ TEST(ModelConstantsTest, TablesHoldTheirExactEntries) {
   EXPECT_FALSE(BEAT_DIVISIONS.contains(11));
 
   EXPECT_EQ(DRUMS_DECK_GENRES, (std::vector<std::string>{"random_beat", "hip_hop_or_rap", "trap", "drill",
-                                                          "house_or_techno", "dancehall_or_reggaeton", "edm", "dubstep",
-                                                          "r_and_b", "drum_and_bass", "indie_or_rock", "user"}));
+                                                         "house_or_techno", "dancehall_or_reggaeton", "edm", "dubstep",
+                                                         "r_and_b", "drum_and_bass", "indie_or_rock", "user"}));
 
   using Points = std::vector<std::pair<double, double>>;
   EXPECT_EQ(GROOVE_TEMPLATES.size(), 2u);

@@ -38,8 +38,7 @@ class SettingsTreeTest : public ::testing::Test {
     auto* onboarding = settings->AddChild(std::make_unique<Onboarding>());
     auto* user = static_cast<OnboardingUser*>(onboarding->AddChild(std::make_unique<OnboardingUser>()));
     user->UserId().Set(7, &loader);
-    auto* status =
-        static_cast<OnboardingSequenceStatus*>(user->AddChild(std::make_unique<OnboardingSequenceStatus>()));
+    auto* status = static_cast<OnboardingSequenceStatus*>(user->AddChild(std::make_unique<OnboardingSequenceStatus>()));
     status->Name().Set("first_tour", &loader);
     status->State().Set(OnboardingSequenceState::COMPLETED, &loader);
     return settings;

@@ -1,5 +1,3 @@
-#include "model/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include "ModelTestSupport.h"
 #include "model/AssetListViewColumn.h"
 #include "model/Onboarding.h"
+#include "model/Settings.h"
 #include "support/LogCapture.h"
 
 namespace velmor::tidewheel::model {
@@ -104,8 +103,8 @@ TEST_F(SettingsFixture, PreferencesInDeclarationOrderWithTheirDefaults) {
 
 TEST_F(SettingsFixture, EnableSecondaryAudioOutputRelaysTheFlag) {
   std::vector<bool> requests;
-  Handle handle = settings->SecondaryAudioOutputRequested.Add([&requests](bool enable) { requests.push_back(enable); },
-                                                              nullptr);
+  Handle handle =
+      settings->SecondaryAudioOutputRequested.Add([&requests](bool enable) { requests.push_back(enable); }, nullptr);
   EXPECT_EQ(SendToSettings("EnableSecondaryAudioOutput", R"({"enable":true})"), kSuccess);
   EXPECT_EQ(SendToSettings("EnableSecondaryAudioOutput", R"({"enable":false})"), kSuccess);
   const std::string refusal = "EnableSecondaryAudioOutput command is missing 'enable' parameter";
@@ -155,9 +154,9 @@ TEST_F(SettingsFixture, AssetListColumnsInChildOrder) {
   auto* first = settings->AddChild(std::make_unique<AssetListViewColumn>());
   auto* second = settings->AddChild(std::make_unique<AssetListViewColumn>());
   EXPECT_NE(settings->AddChild(std::make_unique<Onboarding>()), nullptr);
-  EXPECT_EQ(settings->GetAssetListViewColumns(), (std::vector<AssetListViewColumn*>{
-                                                     static_cast<AssetListViewColumn*>(first),
-                                                     static_cast<AssetListViewColumn*>(second)}));
+  EXPECT_EQ(settings->GetAssetListViewColumns(),
+            (std::vector<AssetListViewColumn*>{static_cast<AssetListViewColumn*>(first),
+                                               static_cast<AssetListViewColumn*>(second)}));
 }
 
 }  // namespace

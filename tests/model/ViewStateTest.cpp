@@ -78,17 +78,16 @@ TEST(OnboardingTest, UsersAndSequenceStatusesNestWithoutLimit) {
   for (int user = 0; user < 3; ++user) {
     auto* added = static_cast<OnboardingUser*>(onboarding.AddChild(std::make_unique<OnboardingUser>()));
     ASSERT_NE(added, nullptr);
-    testing::ExpectValues(*added,
-                          {{"UserId", "-1", "The ID of the user the onboarding sequence data is associated with"}},
-                          true, false);
+    testing::ExpectValues(
+        *added, {{"UserId", "-1", "The ID of the user the onboarding sequence data is associated with"}}, true, false);
     for (int tour = 0; tour < 4; ++tour) {
-      auto* status = static_cast<OnboardingSequenceStatus*>(
-          added->AddChild(std::make_unique<OnboardingSequenceStatus>()));
+      auto* status =
+          static_cast<OnboardingSequenceStatus*>(added->AddChild(std::make_unique<OnboardingSequenceStatus>()));
       ASSERT_NE(status, nullptr);
-      testing::ExpectValues(*status,
-                            {{"Name", "", "Name of the onboarding sequence"},
-                             {"State", "0", "State of the onboarding sequence"}},
-                            true, false);
+      testing::ExpectValues(
+          *status,
+          {{"Name", "", "Name of the onboarding sequence"}, {"State", "0", "State of the onboarding sequence"}}, true,
+          false);
     }
     EXPECT_EQ(added->GetChildren("onboardingSequenceStatus").size(), 4u);
     EXPECT_STREQ(added->GetDescription(), "Onboarding sequence status for an individual user");
