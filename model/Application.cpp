@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "model/Settings.h"
 #include "model/ValueDeclarations.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "ModelTestSupport.h"
 #include "model/Application.h"
