@@ -2,9 +2,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <optional>
-#include <string_view>
 
+#include "model/CommandParameters.h"
 #include "model/Settings.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
@@ -23,23 +22,6 @@ namespace {
 using data::CallerID;
 using data::CommandResponse;
 using data::DataCommand;
-
-// An INVALID_COMMAND answer that is not logged.
-CommandResponse Refuse(const char* text) { return CommandResponse{CommandResponse::INVALID_COMMAND, text, 0}; }
-
-// The text parameter, or nothing when it is missing or not a JSON string.
-std::optional<std::string> TextParameter(const DataCommand& command, std::string_view name) {
-  std::string text;
-  if (!command.GetParameter(name, text)) return std::nullopt;
-  return text;
-}
-
-// True only for the JSON value true.
-bool IsTrue(const DataCommand& command, std::string_view name) {
-  const data::ValueVariant flag = command.GetParameter(name);
-  const bool* value = flag.Get<bool>();
-  return value != nullptr && *value;
-}
 
 std::string TodayAsIsoDate() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -234,11 +216,9 @@ CommandResponse Application::HandleRedo(const DataCommand&, const CallerID&) {
 }
 
 CommandResponse Application::HandleSpamLogs(const DataCommand& command, const CallerID&) {
-  std::int32_t count = 0;
-  if (!command.GetParameter("log_count", count)) {
-    return CommandResponse::InvalidCommand("A spam logs command will always contain a log_count parameter");
-  }
-  for (std::int32_t line = 0; line < count; ++line) {
+  const auto count = IntParameter(command, "log_count");
+  if (!count) return CommandResponse::InvalidCommand("A spam logs command will always contain a log_count parameter");
+  for (std::int32_t line = 0; line < *count; ++line) {
     VELMOR_LOG_INFO(Application) << "Spamming log file for automation testing purposes";
   }
   return CommandResponse{};
@@ -291,7 +271,7 @@ CommandResponse Application::HandleInstallPack(const DataCommand& command, const
 CommandResponse Application::HandleGenerateSystemReport(const DataCommand& command, const CallerID&) {
   const auto path = TextParameter(command, "path");
   if (!path) return Refuse("A system report requires a valid `path` parameter");
-  const bool includeUserData = IsTrue(command, "include_user_data");
+  const bool includeUserData = FlagParameter(command, "include_user_data");
   return Forward<SupportInterface>(
       command, [&](SupportInterface& support) { support.GenerateSystemReport(*path, includeUserData); });
 }
