@@ -1,0 +1,63 @@
+#include "model/GroupTypes.h"
+
+#include "model/Application.h"
+#include "model/AssetListViewColumn.h"
+#include "model/AudioDevice.h"
+#include "model/ChokeGroup.h"
+#include "model/CoreDataGroup.h"
+#include "model/Devices.h"
+#include "model/Library.h"
+#include "model/Metadata.h"
+#include "model/Mixer.h"
+#include "model/Onboarding.h"
+#include "model/PerformanceData.h"
+#include "model/SelectedDeck.h"
+#include "model/Settings.h"
+#include "velmor/data/Connection.h"
+#include "velmor/data/DataGroupFactory.h"
+
+namespace velmor::tidewheel::model {
+
+// The keys in comments belong to the project, arrangement, deck and audio-node groups; each
+// is registered here, at its place in the table, together with its group.
+void RegisterGroupTypes(data::DataGroupFactory& factory) {
+  factory.Register<Application>("application");
+  // "arrangement"
+  factory.Register<AssetListViewColumn>("assetListViewColumn");
+  // "audioClipPlaybackParameters"
+  factory.Register<AudioDevice>("audioDevice");
+  // "audioGraph", "audioRecorder", "audioInput", "audioTrackChannel", "autoFader", "basicLimiter",
+  // "biquadFilter", "booleanMacro", "brakeEffects", "braker", "cacheNode", "channelStrip"
+  factory.Register<audio::model::ChokeGroup>("chokeGroup");
+  // "clip", "audioDeckColorCollection", "comboFilter", "compressor"
+  factory.Register<audio::model::Connection>("connection");
+  // "crusher", "curveSequence"
+  factory.Register<data::CoreDataGroup>("core");
+  // "deckChannel", "delayEffects", "delayLineNode", "delay"
+  factory.Register<Devices>("devices");
+  // "drumsDeck", "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue", "echo", "effect",
+  // "effectMacro", "effectSlot", "effectsUnit", "effectSwitch", "flanger", "gain", "graphIn", "out",
+  // "instrumentDeck", "irConvolutionReverb", "isolatorEQ", "keyFrame", "levelMeter", "level"
+  factory.Register<Library>("library");
+  // "macro", "metronome", "sampleMetronome"
+  factory.Register<Metadata>("metadata");
+  // "masterChannel", "modDelayEffects", "modulatedFilter"
+  factory.Register<MidiDevice>("midiDevice");
+  factory.Register<Mixer>("mixer");
+  // "muteSolo", "node", "nodeGroup", "note", "noteSequence"
+  factory.Register<Onboarding>("onboarding");
+  factory.Register<OnboardingSequenceStatus>("onboardingSequenceStatus");
+  factory.Register<OnboardingUser>("onboardingUser");
+  // "oscillator", "pan", "pattern", "passThrough"
+  factory.Register<PerformanceData>("performance");
+  // "phaser", "pluginDeck", "pluginInstance", "plugin", "pluginParameter", "pluginParameters",
+  // "postEffect", "preEffect", "preview", "previewGain", "project", "range", "recorder",
+  // "recordingClip", "repeaterEffects", "reverb", "rule", "sample", "sourceDeck"
+  factory.Register<SelectedDeck>("selectedDeck");
+  // "sourceDeckPlaybackControlNode", "samplePlaybackControlNode", "sampler", "sampleSlot", "scene",
+  // "scenePlayer", "sceneTrackChannel", "scrubbing", "sequenceBinding"
+  factory.Register<Settings>("settings");
+  // "audioDeckOutputConnections", "threeBandEQ", "track", "trim", "voice"
+}
+
+}  // namespace velmor::tidewheel::model
