@@ -41,6 +41,8 @@ class DataValue : public DataValueBase {
   // announce, call the typed then the plain callbacks (skipping the caller's own unless
   // clamped), and close the action opened here.
   void Set(T value, const CallerID* caller, bool force = false, bool merge = true) {
+    force = force && HonoursForce<Traits>();
+    merge = merge || !HonoursMerge<Traits>();
     if constexpr (std::is_floating_point_v<T>) {
       if (std::isnan(value)) return;
     }

@@ -19,8 +19,23 @@ namespace velmor::data {
 //   ToString(value), FromString(text, value) -> bool
 //   ToVariant(value)               - the alternative the type travels as
 //   FromVariant(variant)           - the converted value of an accepted alternative, else none
+// and optionally, where a type departs from the general set:
+//   kHonoursForce = false          - a set is never forced into the undo list
+//   kHonoursMerge = false          - every recorded change merges, whatever the caller asked
 template <typename T>
 struct ValueTraits;
+
+template <typename Traits>
+constexpr bool HonoursForce() {
+  if constexpr (requires { Traits::kHonoursForce; }) return Traits::kHonoursForce;
+  return true;
+}
+
+template <typename Traits>
+constexpr bool HonoursMerge() {
+  if constexpr (requires { Traits::kHonoursMerge; }) return Traits::kHonoursMerge;
+  return true;
+}
 
 namespace detail {
 // Fixed notation with precision 10 through a text stream; "Can't serialize!" when it fails.
@@ -127,10 +142,16 @@ struct IntegerHolderTraits {
 };
 }  // namespace detail
 
+// An identifier may be forced into the undo list, and its changes always merge.
 template <>
-struct ValueTraits<Id> : detail::IntegerHolderTraits<Id> {};
+struct ValueTraits<Id> : detail::IntegerHolderTraits<Id> {
+  static constexpr bool kHonoursMerge = false;
+};
 
+// A batch counter's raise and lower are recorded unmerged when asked; it is never forced.
 template <>
-struct ValueTraits<BatchCount> : detail::IntegerHolderTraits<BatchCount> {};
+struct ValueTraits<BatchCount> : detail::IntegerHolderTraits<BatchCount> {
+  static constexpr bool kHonoursForce = false;
+};
 
 }  // namespace velmor::data

@@ -42,6 +42,7 @@ void ReadElements(std::string_view text, Read read, Add add) {
 template <typename T>
 struct NumberListTraits {
   using List = std::vector<T>;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   static bool Equal(const List& a, const List& b) { return a == b; }
   static std::string ToString(const List& value) { return detail::JoinElements(value, ValueTraits<T>::ToString); }
@@ -87,6 +88,8 @@ struct ValueTraits<std::vector<unsigned int>> : NumberListTraits<unsigned int> {
 template <typename Self, typename Element>
 struct TextListTraits {
   using List = std::vector<Element>;
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   static bool Equal(const List& a, const List& b) { return a == b; }
   static ValueVariant ToVariant(const List& value) { return Self::ToString(value); }
@@ -120,6 +123,8 @@ struct ValueTraits<std::vector<Color>> : TextListTraits<ValueTraits<std::vector<
 // in the variant (a set in its iteration order). Reading text adds to what is held.
 template <typename Collection>
 struct IdCollectionTraits {
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   // A set compares without order.
   static bool Equal(const Collection& a, const Collection& b) { return a == b; }

@@ -17,6 +17,8 @@ namespace velmor::data {
 template <typename E>
   requires std::is_enum_v<E>
 struct ValueTraits<E> {
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   static bool Equal(E a, E b) { return a == b; }
   static std::string ToString(E value) { return std::to_string(static_cast<std::int32_t>(value)); }
@@ -39,6 +41,8 @@ struct ValueTraits<E> {
 // followed by six or eight hexadecimal digits.
 template <>
 struct ValueTraits<Color> {
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   static bool Equal(const Color& a, const Color& b) { return a == b; }
   static std::string ToString(const Color& value) { return value.ToHexString(); }
@@ -54,6 +58,8 @@ struct ValueTraits<Color> {
 // up to 65535.
 template <>
 struct ValueTraits<audio::TriggerRange> {
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = false;
   static bool Equal(const audio::TriggerRange& a, const audio::TriggerRange& b) { return a == b; }
   static std::string ToString(const audio::TriggerRange& value) { return audio::TriggerRangeToText(value); }
@@ -68,6 +74,8 @@ struct ValueTraits<audio::TriggerRange> {
 // (the low 16 bits; 0 when the text does not read); the variant must hold a number up to 65535.
 template <>
 struct ValueTraits<unsigned short> {
+  static constexpr bool kHonoursForce = false;
+  static constexpr bool kHonoursMerge = false;
   static constexpr bool kOrdered = true;
   static bool Equal(unsigned short a, unsigned short b) { return a == b; }
   static std::string ToString(unsigned short value) { return std::to_string(value); }

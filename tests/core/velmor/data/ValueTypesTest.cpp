@@ -235,6 +235,44 @@ TEST_F(ValueTypesUndoTest, OnlyRealChangesAreRecordedButEverySetIsAnnouncedAndHe
   EXPECT_EQ(mode->Get(), Mode::Off);
 }
 
+// Whether a forced set of an unchanged value is recorded, and whether two unmerged sets inside
+// one action stay two changes, for one value type.
+struct SetPolicy {
+  bool forceRecords;
+  bool unmergedStaysApart;
+};
+
+template <typename T>
+SetPolicy ObservePolicy(DataGroup& group, ActionList& actions, const char* name, T first, T second) {
+  static const CallerID caller;
+  auto* value = group.AddValue<T>(name, first, "test value", false, false);
+  const std::size_t before = actions.GetHistorySize();
+  value->Set(first, &caller, true);
+  const bool forceRecords = actions.GetHistorySize() > before;
+  const int action = actions.BeginAction("two sets");
+  value->Set(second, &caller, false, false);
+  value->Set(first, &caller, false, false);
+  const bool apart = actions.FindOpenAction(action)->changes.size() == 2;
+  actions.EndAction(action);
+  return {forceRecords, apart};
+}
+
+TEST_F(ValueTypesUndoTest, EachTypeTakesOrIgnoresForceAndMerge) {
+  auto expect = [](SetPolicy observed, SetPolicy expected, const char* type) {
+    EXPECT_EQ(observed.forceRecords, expected.forceRecords) << type;
+    EXPECT_EQ(observed.unmergedStaysApart, expected.unmergedStaysApart) << type;
+  };
+  DataGroup& group = *application;
+  expect(ObservePolicy<double>(group, actions, "Double", 1.0, 2.0), {true, true}, "double");
+  expect(ObservePolicy<Id>(group, actions, "Id", Id(1), Id(2)), {true, false}, "identifier");
+  expect(ObservePolicy<BatchCount>(group, actions, "Count", BatchCount(1), BatchCount(2)), {false, true}, "counter");
+  expect(ObservePolicy<std::vector<int>>(group, actions, "Ints", {1}, {2}), {true, false}, "integer list");
+  expect(ObservePolicy<std::vector<Id>>(group, actions, "Ids", {Id(1)}, {Id(2)}), {false, false}, "identifier list");
+  expect(ObservePolicy<Mode>(group, actions, "Mode", Mode::Off, Mode::On), {false, false}, "enumeration");
+  expect(ObservePolicy<Color>(group, actions, "Colour", kFallbackColor, Color{0, 0, 0, 1}), {false, false}, "colour");
+  expect(ObservePolicy<unsigned short>(group, actions, "Short", 1, 2), {false, false}, "16-bit");
+}
+
 TEST_F(ValueTypesUndoTest, BatchesNestSurviveExceptionsAndAreUndoneStepByStep) {
   auto* counter = application->AddValue<BatchCount>("NotesBatchCount", BatchCount(0), "test value", false, true);
   auto* steps = application->AddValue<int>("Steps", 0, "test value", false, false);
