@@ -64,7 +64,9 @@ void Model::OnClientDisconnected() {
 }
 
 void Model::UpdateUndoState() {
-  const data::ActionList& list = *registry_->GetActionList();
+  const data::ActionList* undoList = registry_->GetActionList();
+  if (undoList == nullptr) return;
+  const data::ActionList& list = *undoList;
   const std::size_t recorded = list.GetHistorySize();
   const std::size_t undoable = list.GetUndoableCount();
   const bool blocked = list.GetUndoBlockCount() != 0;

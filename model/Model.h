@@ -42,8 +42,8 @@ class Model : public data::ActionList::Listener {
   // tests; 0 picks a free one.
   void StartAutomationServer(std::uint16_t port = network::RakNetServer::kDefaultPort);
 
-  // Sets the application group's undo and redo availability and names from the undo list.
-  // Requires the registry's undo list.
+  // Sets the application group's undo and redo availability and names from the undo list;
+  // nothing without one.
   void UpdateUndoState();
 
   data::DataRegistry& GetRegistry() const { return *registry_; }

@@ -198,7 +198,7 @@ TEST_F(ModelTest, AutomationClientSetsAValueAndHearsTheChange) {
   EXPECT_FALSE(message["parameters"]["data"].GetBool());
 
   // The client with the wrong token got nothing and was sent away.
-  EXPECT_EQ(intruder.Receive(payload, std::chrono::seconds(2)), Outcome::Closed);
+  EXPECT_EQ(intruder.Receive(payload), Outcome::Closed);
 }
 
 TEST_F(ModelTest, ChangeMessagesFlowWhileAnyClientIsConnected) {
