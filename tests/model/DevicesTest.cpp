@@ -126,6 +126,15 @@ TEST_F(DevicesTest, CommandsCheckTheirParameterAndCallTheInterface) {
   }
 }
 
+TEST_F(DevicesTest, CommandWithoutItsControllerIsRefused) {
+  devices_.RemoveControllerInterface<Devices::VirtualDevicesInterface>(&recorder_);
+  const CommandResponse response = Send("InstallVirtualAudioDevice", "{}");
+  EXPECT_EQ(response.type, CommandResponse::INVALID_COMMAND);
+  EXPECT_EQ(response.error, "No device controller is attached");
+  EXPECT_EQ(Send("OpenDriverControlPanel", "{}").type, CommandResponse::SUCCESS);
+  EXPECT_EQ(recorder_.calls, std::vector<std::string>{"OpenDriverControlPanel()"});
+}
+
 TEST_F(DevicesTest, ChannelSelectionIsCheckedAgainstTheActiveInputDevice) {
   using Indices = std::vector<std::int32_t>;
   // Without an active input device only the empty selection passes, silently.
