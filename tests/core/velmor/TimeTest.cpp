@@ -2,9 +2,11 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <optional>
 #include <string>
 
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
 #include "velmor/Time.h"
 
 namespace velmor::time {
@@ -57,18 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Timestamps, ParseIso8601Malformed,
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
+    zone_.emplace("TZ", zone);
     tzset();
   }
   ~ScopedTimeZone() {
-    if (old_.empty()) unsetenv("TZ");
-    else setenv("TZ", old_.c_str(), 1);
+    zone_.reset();  // the old zone is back before the C library reads it again
     tzset();
   }
 
  private:
-  std::string old_;
+  std::optional<testing::ScopedEnvironment> zone_;
 };
 
 TEST(FormatIso8601, WritesLocalTimeWithItsOffset) {

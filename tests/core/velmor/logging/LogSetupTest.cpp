@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolders.h"
 #include "velmor/logging/LogSetup.h"
 
@@ -19,23 +20,7 @@ namespace fs = std::filesystem;
 using logging::Severity;
 using logging::channel::Log;
 
-// Sets or unsets one environment variable for the life of a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 void MakeFile(const fs::path& path, int ageSeconds) {
   fs::create_directories(path.parent_path());

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "support/ScopedEnvironment.h"
 
 namespace velmor::network::fixture {
 
@@ -12,30 +15,16 @@ class ProxyEnvironment {
  public:
   explicit ProxyEnvironment(const std::map<std::string, std::string>& values) {
     for (const char* name : kNames) {
-      if (const char* old = getenv(name)) saved_[name] = old;
       const auto value = values.find(name);
-      if (value != values.end()) {
-        setenv(name, value->second.c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  ~ProxyEnvironment() {
-    for (const char* name : kNames) {
-      const auto old = saved_.find(name);
-      if (old != saved_.end()) {
-        setenv(name, old->second.c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
+      variables_.push_back(std::make_unique<testing::ScopedEnvironment>(
+          name, value != values.end() ? std::optional<std::string>(value->second) : std::nullopt));
     }
   }
 
  private:
   static constexpr const char* kNames[] = {"http_proxy",  "https_proxy", "all_proxy", "ALL_PROXY",
                                            "socks_proxy", "NO_PROXY",    "no_proxy"};
-  std::map<std::string, std::string> saved_;
+  std::vector<std::unique_ptr<testing::ScopedEnvironment>> variables_;
 };
 
 }  // namespace velmor::network::fixture
