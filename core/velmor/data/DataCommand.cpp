@@ -84,6 +84,11 @@ bool DataCommand::ReadJson(std::string_view jsonText) {
     VELMOR_LOG_ERROR(Data) << "Could not find an endpoint in the serialized data!";
     return false;
   }
+  // Copying, logging and forwarding the parameters recurse through them.
+  if (IsNestedDeeperThan(parameters->value, kMaximumJsonNesting)) {
+    VELMOR_LOG_ERROR(Data) << "The parameters are nested too deeply";
+    return false;
+  }
   name_ = ToText(name->value);
   if (hasId) {
     id_ = id->value.GetInt();

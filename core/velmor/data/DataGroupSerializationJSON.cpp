@@ -21,8 +21,6 @@ namespace {
 
 using Allocator = rapidjson::Document::AllocatorType;
 
-// Deeper JSON is refused rather than read by recursion that could exhaust the stack.
-constexpr int kMaximumNesting = 256;
 // Bounds chains of references, and with them references that lead back to themselves.
 constexpr int kMaximumReferenceDepth = 16;
 
@@ -55,7 +53,7 @@ class ReferenceResolver {
   ReferenceResolver(DataResources& resources, Allocator& allocator) : resources_(resources), allocator_(allocator) {}
 
   void Resolve(rapidjson::Value& value, int nesting, int references) {
-    if (nesting > kMaximumNesting) {
+    if (nesting > kMaximumJsonNesting) {
       VELMOR_LOG_ERROR(Data) << "The JSON holding references is nested too deeply";
       throw ResolveError();
     }
@@ -215,7 +213,7 @@ class TreeReader {
 
   void ReadChild(const rapidjson::Value& json, const std::string& key, DataGroup& group, PendingReferences& pending,
                  std::multimap<int, std::pair<std::unique_ptr<DataGroup>, PendingReferences>>& indexed, int nesting) {
-    if (!json.IsObject() || nesting >= kMaximumNesting) return;
+    if (!json.IsObject() || nesting >= kMaximumJsonNesting) return;
     std::unique_ptr<DataGroup> child = factory_.Create(key);
     if (!child) return;
     PendingReferences childPending;

@@ -1,5 +1,8 @@
 #include "velmor/data/SmallJsonDocument.h"
 
+#include <utility>
+#include <vector>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -24,6 +27,25 @@ SmallJsonDocument::~SmallJsonDocument() {
 
 rapidjson::Value MakeJsonString(std::string_view text, rapidjson::Value::AllocatorType& allocator) {
   return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
+bool IsNestedDeeperThan(const rapidjson::Value& value, int limit) {
+  std::vector<std::pair<const rapidjson::Value*, int>> open;
+  if (value.IsArray() || value.IsObject()) open.emplace_back(&value, 1);
+  while (!open.empty()) {
+    const auto [container, level] = open.back();
+    open.pop_back();
+    if (level > limit) return true;
+    const auto visit = [&open, level](const rapidjson::Value& element) {
+      if (element.IsArray() || element.IsObject()) open.emplace_back(&element, level + 1);
+    };
+    if (container->IsArray()) {
+      for (const auto& element : container->GetArray()) visit(element);
+    } else {
+      for (const auto& member : container->GetObject()) visit(member.value);
+    }
+  }
+  return false;
 }
 
 std::string WriteCompactJson(const rapidjson::Value& value) {

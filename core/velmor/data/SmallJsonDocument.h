@@ -38,6 +38,14 @@ class SmallJsonDocument {
 // with full precision, so that doubles read back exactly as they were written.
 constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
+// The deepest nesting of arrays and objects taken from outside: copying, comparing and writing
+// a value recurse, so deeper JSON is refused rather than allowed to exhaust the stack.
+constexpr int kMaximumJsonNesting = 256;
+
+// Whether arrays and objects in the value nest more than `limit` levels deep (the value itself,
+// when it is one, being the first); found without recursion.
+bool IsNestedDeeperThan(const rapidjson::Value& value, int limit);
+
 // A JSON string value holding a copy of the text, allocated from the allocator.
 rapidjson::Value MakeJsonString(std::string_view text, rapidjson::Value::AllocatorType& allocator);
 

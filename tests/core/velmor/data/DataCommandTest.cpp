@@ -78,6 +78,30 @@ TEST(DataCommandTest, LongMalformedTextIsReportedAroundTheError) {
   EXPECT_TRUE(log.Contains(channel::Data, Severity::Error, expected)) << log.Messages(channel::Data).front();
 }
 
+// Parameters nested `levels` deep: the object itself and levels - 1 arrays inside it.
+std::string CommandNestedTo(int levels) {
+  return R"({"name":"A","id":1,"parameters":{"deep":)" + std::string(levels - 1, '[') +
+         std::string(levels - 1, ']') + "}}";
+}
+
+TEST(DataCommandTest, DeeplyNestedParametersAreRefusedRatherThanCopied) {
+  const DataCommand deepest(CommandNestedTo(kMaximumJsonNesting));
+  EXPECT_TRUE(deepest.IsValid());
+  EXPECT_EQ(deepest.GetParametersString().size(), static_cast<std::size_t>(9 + 2 * (kMaximumJsonNesting - 1)));
+
+  LogCapture log;
+  ErrorHookRecorder hook;
+  // Deep enough to exhaust the stack if it were copied.
+  for (const int levels : {kMaximumJsonNesting + 1, 1000000}) {
+    const DataCommand command(CommandNestedTo(levels));
+    EXPECT_FALSE(command.IsValid()) << levels;
+    EXPECT_EQ(command.GetName(), "INVALID");
+  }
+  EXPECT_EQ(log.Messages(channel::Data, Severity::Error),
+            std::vector<std::string>(2, "The parameters are nested too deeply"));
+  EXPECT_EQ(hook.Calls(), 2);
+}
+
 TEST(DataCommandTest, ParametersReadAsVariants) {
   const DataCommand command(
       R"({"name":"A","id":1,"parameters":{"mixed":[1,2.5,3],"doubles":[2.5,1],"none":[],"big":4294967295,)"
