@@ -8,6 +8,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "velmor/data/SmallJsonDocument.h"
 #include "velmor/data/UserFileException.h"
 #include "velmor/logging/Log.h"
 
@@ -118,7 +119,8 @@ std::string JsonToString(const rapidjson::Value& value) {
 }
 
 rapidjson::Document& ParseJson(rapidjson::Document& document, const char* text) {
-  document.Parse(text);
+  // A user file may nest deeper than the stack would allow a recursive parser to go.
+  document.Parse<kJsonParseFlags>(text);
   if (!document.HasParseError()) return document;
   const std::size_t offset = document.GetErrorOffset();
   std::size_t line = 1;

@@ -121,6 +121,24 @@ TEST(JsonTextTest, ParseErrorsReportLineCharacterAndMarker) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(JsonTextTest, ParsingSurvivesDeepNestingAndReadsWrittenDoublesBackExactly) {
+  LogCapture log;
+  // Deep enough to exhaust the stack of a recursive parser.
+  const std::size_t levels = 1000000;
+  const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+  rapidjson::Document document;
+  EXPECT_FALSE(ParseJson(document, deep.c_str()).HasParseError());
+  EXPECT_TRUE(document.IsArray());
+
+  // A value the fast reading of doubles gets wrong in its last digit.
+  const double stored = 1.7161392603081718e+277;
+  rapidjson::Document written(rapidjson::kArrayType);
+  written.PushBack(stored, written.GetAllocator());
+  EXPECT_FALSE(ParseJson(document, JsonToString(written).c_str()).HasParseError());
+  EXPECT_EQ(document[0].GetDouble(), stored);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST(JsonTextTest, ReadJsonMemberReturnsFittingMembersAndThrowsOtherwise) {
   const auto document = Parse(R"({"s":"text","d":2,"i":-7,"f":1.0,"big":3000000000})");
   EXPECT_STREQ(ReadJsonMember<const char*>(document, "s"), "text");
