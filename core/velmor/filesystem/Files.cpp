@@ -100,15 +100,25 @@ int CopyContents(int source, int destination, std::uint64_t total, const CancelQ
 
 enum class WriteOutcome { Written, NotOpened, NotWritten };
 
+// The mode the written file is to have: the one asked for, else that of the file it replaces;
+// none for a new file, which gets the default.
+std::optional<mode_t> TargetMode(const fs::path& target, std::optional<fs::perms> permissions) {
+  if (permissions) return static_cast<mode_t>(*permissions & fs::perms::mask);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) != 0) return std::nullopt;
+  return existing.st_mode & 07777;
+}
+
 // Writes `text` into a new temporary file beside `target` and renames it over `target`.
-WriteOutcome ReplaceAtomically(const fs::path& target, std::string_view text) {
+WriteOutcome ReplaceAtomically(const fs::path& target, std::string_view text, std::optional<fs::perms> permissions) {
   const fs::path temporary =
       ParentFolder(target) / RandomizedName("." + target.filename().string() + ".%%%%%%%%.tmp");
-  struct stat existing {};
-  const bool keepMode = ::stat(target.c_str(), &existing) == 0;
-  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  const std::optional<mode_t> mode = TargetMode(target, permissions);
+  // Created with no more than the final mode (the umask may narrow it), so that nobody else can
+  // open the file before it is narrowed; then set exactly.
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? *mode & 0777 : 0666));
   if (!file.Valid()) return WriteOutcome::NotOpened;
-  int error = keepMode && ::fchmod(file.Get(), existing.st_mode & 07777) != 0 ? errno : 0;
+  int error = mode && ::fchmod(file.Get(), *mode) != 0 ? errno : 0;
   if (error == 0) error = WriteAll(file.Get(), text.data(), text.size());
   if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
   if (const int closeError = file.Close(); error == 0) error = closeError;
@@ -302,7 +312,7 @@ std::string ReadFile(std::string_view path) {
   return text;
 }
 
-bool WriteFile(std::string_view path, std::string_view text) {
+bool WriteFile(std::string_view path, std::string_view text, std::optional<fs::perms> permissions) {
   const auto converted = ToPath(path);
   std::error_code error;
   std::error_code missing;
@@ -313,7 +323,7 @@ bool WriteFile(std::string_view path, std::string_view text) {
     VELMOR_LOG_WARNING(Filesystem) << "Could not open file for writing: \"" << path << "\"";
     return false;
   }
-  const WriteOutcome outcome = ReplaceAtomically(target, text);
+  const WriteOutcome outcome = ReplaceAtomically(target, text, permissions);
   if (outcome == WriteOutcome::NotOpened) {
     VELMOR_LOG_WARNING(Filesystem) << "Could not open file for writing: \"" << path << "\"";
   } else if (outcome == WriteOutcome::NotWritten) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +51,11 @@ Status MoveFile(std::string_view source, std::string_view destination, const Can
 
 std::string ReadFile(std::string_view path);
 // Replaces the file atomically: a temporary file in the same folder is written, flushed,
-// synced and renamed over it, so a crash or a full disk never leaves a truncated file.
-bool WriteFile(std::string_view path, std::string_view text);
+// synced and renamed over it, so a crash or a full disk never leaves a truncated file. The file
+// gets `permissions` when given (for secrets), else it keeps the mode of the file it replaces;
+// the temporary file is never more open than that, not even for a moment.
+bool WriteFile(std::string_view path, std::string_view text,
+               std::optional<std::filesystem::perms> permissions = std::nullopt);
 std::ifstream OpenInputStream(std::string_view path, std::ios::openmode mode = std::ios::in | std::ios::binary);
 std::ofstream OpenOutputStream(std::string_view path, std::ios::openmode mode = std::ios::out | std::ios::binary);
 

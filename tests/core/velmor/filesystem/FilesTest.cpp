@@ -213,6 +213,26 @@ TEST_F(FilesTest, WriteFileReplacesAtomicallyAndKeepsTheMode) {
                                "Could not open file for reading: \"" + In("missing") + "\""));
 }
 
+TEST_F(FilesTest, WriteFileGivesTheAskedPermissionsWhateverTheUmaskAndTheOldMode) {
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string path = In("secret");
+  const auto mode = [&] {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  };
+  const mode_t previous = ::umask(0);
+  EXPECT_TRUE(WriteFile(path, "new", ownerOnly));
+  EXPECT_EQ(mode(), 0600u);
+  ::chmod(path.c_str(), 0666);
+  ::umask(077);
+  EXPECT_TRUE(WriteFile(path, "replaced", ownerOnly | fs::perms::group_read));
+  EXPECT_EQ(mode(), 0640u);
+  ::umask(previous);
+  EXPECT_EQ(ReadFile(path), "replaced");
+  EXPECT_EQ(Names(folder), (NameList{"secret"}));
+}
+
 TEST_F(FilesTest, AFullDiskNeverTruncatesTheFile) {
   testing::ScopedMount mount(folder / "small", "size=256k");
   if (!mount.Mounted()) GTEST_SKIP() << mount.Reason();
