@@ -7,8 +7,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdlib>
+#include <filesystem>
 
 #include "velmor/filesystem/Files.h"
 #include "velmor/logging/Log.h"
@@ -33,37 +32,6 @@ std::optional<std::string> GenerateToken() {
     token.push_back(kHexDigits[byte & 0x0f]);
   }
   return token;
-}
-
-bool WriteAll(int descriptor, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(descriptor, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// Like velmor::filesystem::WriteFile, but the temporary file is private from its creation on,
-// so the secret is never readable by anyone else, not even for a moment.
-bool WritePrivateFileAtomically(const std::string& folder, const std::string& path, std::string_view text) {
-  std::string temporary = folder + "/." + std::string(kAutomationTokenFileName) + ".XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
-  if (descriptor < 0) return false;
-  bool written = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 && WriteAll(descriptor, text) && ::fsync(descriptor) == 0;
-  written = ::close(descriptor) == 0 && written;
-  written = written && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0) {
-    ::fsync(folderDescriptor);  // the rename itself survives a crash
-    ::close(folderDescriptor);
-  }
-  return true;
 }
 
 bool IsPrivateRegularFile(const struct stat& status) {
@@ -102,12 +70,16 @@ std::optional<std::string> LoadOrCreateAutomationToken() {
   }
   if (auto token = ReadAutomationToken(path)) return token;
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0) {
+  const bool present = ::lstat(path.c_str(), &status) == 0;
+  if (present) {
     VELMOR_LOG_WARNING(Network) << "The automation token file '" << path
                                 << "' is not private to this user or holds no valid token; it is replaced.";
   }
+  // A symbolic link there is replaced, never written through.
+  const bool linkGone = !present || !S_ISLNK(status.st_mode) || filesystem::Remove(path);
   std::optional<std::string> token = GenerateToken();
-  if (!token || !filesystem::CreateDirectories(folder) || !WritePrivateFileAtomically(folder, path, *token)) {
+  if (!token || !linkGone || !filesystem::CreateDirectories(folder) ||
+      !filesystem::WriteFile(path, *token, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)) {
     VELMOR_LOG_ERROR(Network) << "Failed to create the automation token file '" << path << "'.";
     return std::nullopt;
   }

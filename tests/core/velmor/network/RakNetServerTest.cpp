@@ -298,6 +298,23 @@ TEST(AutomationTokenTest, TokenFileThatOthersMayReadIsReplaced) {
   EXPECT_EQ(log.Messages(channel::Network, Severity::Warning).size(), 1u);
 }
 
+TEST(AutomationTokenTest, LinkAtTheTokenPathIsReplacedNotWrittenThrough) {
+  ASSERT_TRUE(LoadOrCreateAutomationToken());
+  const std::string path = AutomationTokenPath();
+  const std::string elsewhere = path + ".elsewhere";
+  ASSERT_EQ(::rename(path.c_str(), elsewhere.c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+  const std::optional<std::string> before = ReadAutomationToken(elsewhere);
+  ASSERT_TRUE(before);
+
+  const std::optional<std::string> token = LoadOrCreateAutomationToken();
+  ASSERT_TRUE(token);
+  EXPECT_EQ(TokenFileMode(), 0600u);  // a regular file again
+  EXPECT_EQ(ReadAutomationToken(path), token);
+  EXPECT_EQ(ReadAutomationToken(elsewhere), before);
+  ::unlink(elsewhere.c_str());
+}
+
 TEST(AutomationTokenTest, TokensMatchOnlyWhenEqual) {
   const std::string token(kAutomationTokenLength, 'a');
   EXPECT_TRUE(AutomationTokensMatch(token, token));
