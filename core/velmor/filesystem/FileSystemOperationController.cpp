@@ -32,6 +32,14 @@ std::pair<std::function<void(Operation&)>, std::function<void(Operation&)>> Tran
           }};
 }
 
+// A walk step that hands a batch to a callback that takes no sizes.
+auto WithoutSizes(FileSystemOperationController::BatchCallback batch) {
+  return [batch = std::move(batch)](bool success, const std::string& root, const std::string& folder,
+                                    std::vector<std::string> files, std::vector<std::uint64_t>) {
+    if (batch) batch(success, root, folder, std::move(files));
+  };
+}
+
 }  // namespace
 
 struct FileSystemOperationController::WalkContext {
@@ -151,22 +159,13 @@ void FileSystemOperationController::ForEachBatchOfFileUris(std::vector<std::stri
                                                            thread::OperationGroup::Preparer group, BatchCallback batch,
                                                            DoneCallback done) {
   StartWalk(std::move(folderUris), false, TakeVisibleEntriesWithExtensions(std::move(extensions)),
-            std::move(group),
-            [batch = std::move(batch)](bool success, const std::string& root, const std::string& folder,
-                                       std::vector<std::string> files, std::vector<std::uint64_t>) {
-              if (batch) batch(success, root, folder, std::move(files));
-            },
-            std::move(done));
+            std::move(group), WithoutSizes(std::move(batch)), std::move(done));
 }
 
 void FileSystemOperationController::ForEachBatchOfFileUris(std::vector<std::string> folderUris,
                                                            thread::OperationGroup::Preparer group, BatchCallback batch,
                                                            DoneCallback done) {
-  StartWalk(std::move(folderUris), false, TakeEveryEntry(), std::move(group),
-            [batch = std::move(batch)](bool success, const std::string& root, const std::string& folder,
-                                       std::vector<std::string> files, std::vector<std::uint64_t>) {
-              if (batch) batch(success, root, folder, std::move(files));
-            },
+  StartWalk(std::move(folderUris), false, TakeEveryEntry(), std::move(group), WithoutSizes(std::move(batch)),
             std::move(done));
 }
 
