@@ -2,6 +2,7 @@
 
 #include "model/AudioDevice.h"
 #include "model/CommandParameters.h"
+#include "model/TypedChildren.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
@@ -19,16 +20,6 @@ using Texts = std::vector<std::string>;
 using Indices = std::vector<std::int32_t>;
 
 constexpr std::size_t kMaximumInputChannels = 2;
-
-template <typename Child>
-std::vector<Child*> ChildrenOfKind(const data::DataGroup& group, std::string_view key) {
-  std::vector<Child*> children;
-  for (data::DataGroup* child : group.GetChildren(key)) {
-    // A plain group of the same name (from a factory without the type) is not a device.
-    if (auto* typed = dynamic_cast<Child*>(child)) children.push_back(typed);
-  }
-  return children;
-}
 
 }  // namespace
 
@@ -158,9 +149,9 @@ CommandResponse Devices::SetSelectedAudioInputChannelsCommand(const DataCommand&
       [&](DevicesInterface& devices) { devices.SetSelectedAudioInputChannels(channels); });
 }
 
-std::vector<AudioDevice*> Devices::GetAudioDevices() const { return ChildrenOfKind<AudioDevice>(*this, "audioDevice"); }
+std::vector<AudioDevice*> Devices::GetAudioDevices() const { return TypedChildren<AudioDevice>(*this, "audioDevice"); }
 
-std::vector<MidiDevice*> Devices::GetMidiDevices() const { return ChildrenOfKind<MidiDevice>(*this, "midiDevice"); }
+std::vector<MidiDevice*> Devices::GetMidiDevices() const { return TypedChildren<MidiDevice>(*this, "midiDevice"); }
 
 AudioDevice* Devices::FindDevice(const std::string& id) const {
   for (AudioDevice* device : GetAudioDevices()) {

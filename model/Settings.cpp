@@ -6,6 +6,7 @@
 #include "model/AssetListViewColumn.h"
 #include "model/KeyNotation.h"
 #include "model/ModelConstants.h"
+#include "model/TypedChildren.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataValueTypes.h"
@@ -122,12 +123,7 @@ void Settings::AddValues() {
 }
 
 std::vector<AssetListViewColumn*> Settings::GetAssetListViewColumns() const {
-  std::vector<AssetListViewColumn*> columns;
-  for (DataGroup* child : GetChildren("assetListViewColumn")) {
-    // A plain group under the column key (one built without the column's creator) is no column.
-    if (auto* column = dynamic_cast<AssetListViewColumn*>(child)) columns.push_back(column);
-  }
-  return columns;
+  return TypedChildren<AssetListViewColumn>(*this, "assetListViewColumn");
 }
 
 CommandResponse Settings::HandleEnableSecondaryAudioOutput(const DataCommand& command, const CallerID&) {
