@@ -176,9 +176,8 @@ CommandResponse Application::HandleSaveProjectWithSamples(const DataCommand& com
   if (!path) {
     return CommandResponse::InvalidCommand("A save project with samples command will always contain a path parameter");
   }
-  const data::ValueVariant allow = command.GetParameter("allow_missing_samples");
-  const bool* allowMissingSamples = allow.Get<bool>();
-  if (allowMissingSamples == nullptr) {
+  const auto allowMissingSamples = BoolParameter(command, "allow_missing_samples");
+  if (!allowMissingSamples) {
     return CommandResponse::InvalidCommand(
         "A save project with samples command will always contain a allow_missing_samples parameter");
   }

@@ -27,10 +27,14 @@ std::optional<std::int32_t> IntParameter(const data::DataCommand& command, std::
   return Read<std::int32_t>(command, name);
 }
 
-bool FlagParameter(const data::DataCommand& command, std::string_view name) {
+std::optional<bool> BoolParameter(const data::DataCommand& command, std::string_view name) {
   const data::ValueVariant flag = command.GetParameter(name);
   const bool* value = flag.Get<bool>();
-  return value != nullptr && *value;
+  return value != nullptr ? std::optional<bool>(*value) : std::nullopt;
+}
+
+bool FlagParameter(const data::DataCommand& command, std::string_view name) {
+  return BoolParameter(command, name).value_or(false);
 }
 
 data::CommandResponse Refuse(std::string text) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/AssetListViewColumn.h"
+#include "model/CommandParameters.h"
 #include "model/KeyNotation.h"
 #include "model/ModelConstants.h"
 #include "model/TypedChildren.h"
@@ -127,9 +128,8 @@ std::vector<AssetListViewColumn*> Settings::GetAssetListViewColumns() const {
 }
 
 CommandResponse Settings::HandleEnableSecondaryAudioOutput(const DataCommand& command, const CallerID&) {
-  const data::ValueVariant parameter = command.GetParameter("enable");
-  const bool* enable = parameter.Get<bool>();
-  if (enable == nullptr) {
+  const auto enable = BoolParameter(command, "enable");
+  if (!enable) {
     return CommandResponse::InvalidCommand("EnableSecondaryAudioOutput command is missing 'enable' parameter");
   }
   SecondaryAudioOutputRequested.Invoke(*enable);
