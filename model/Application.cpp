@@ -151,9 +151,7 @@ void Application::Redo() {
 std::string Application::GetRecordingsFolder() const {
   const std::string& projectPath = currentProjectPath_->Get();
   if (!projectPath.empty() && IsProjectInProjectFolder(projectPath)) {
-    const std::size_t separator = projectPath.rfind('/');
-    const std::string folder = separator == std::string::npos ? std::string() : projectPath.substr(0, separator + 1);
-    return filesystem::Join({folder, "Recordings"});
+    return filesystem::Join({filesystem::GetParentPath(projectPath), "Recordings"});
   }
   return filesystem::Join(
       {filesystem::GetKnownFolderPath(os::KnownFolder::Music), "Velmor Duvire", "Recordings", TodayAsIsoDate()});
