@@ -1,36 +1,54 @@
 #include "velmor/URI.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "velmor/logging/Log.h"
 
 namespace velmor {
 namespace {
 
-const std::regex& DriveLetterPattern() {
-  static const std::regex pattern("^[a-zA-Z]:.*$");
-  return pattern;
-}
+// Hand-written rather than regular expressions: the standard library's matcher recurses once
+// per character and overflows the stack on texts of some hundred thousand characters.
 
-const std::regex& SchemePrefixPattern() {
-  static const std::regex pattern(R"(^([a-zA-Z][a-zA-Z\-\+\.]+):(?![0-9]+))");
-  return pattern;
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The maker's own web sites: velmor.com and its subdomains.
-const std::regex& WebDomainPattern() {
-  static const std::regex pattern(R"((?:[a-z0-9-]+\.)*velmor\.com)");
-  return pattern;
-}
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether no line break follows: "." of a regular expression, which these checks replace,
+// matches no line break.
+bool IsSingleLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
+
+// A drive letter and ":" ("C:", "C:/x").
 bool IsDriveLetterText(std::string_view text) {
-  return std::regex_match(text.begin(), text.end(), DriveLetterPattern());
+  return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':' && IsSingleLine(text.substr(2));
 }
 
-bool IsUnreserved(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-         byte == '-' || byte == '.' || byte == '_' || byte == '~';
+// A scheme of two or more letters, "+", "-" or "." beginning with a letter, then ":" and no
+// digit (so that "host:8080" has no scheme).
+bool HasSchemePrefix(std::string_view text) {
+  if (text.empty() || !IsAsciiLetter(text[0])) return false;
+  const std::size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-.", 1);
+  return end != std::string_view::npos && end >= 2 && text[end] == ':' &&
+         !(end + 1 < text.size() && IsAsciiDigit(text[end + 1]));
+}
+
+// The maker's own web sites: velmor.com and its subdomains (labels of "a-z", "0-9" and "-").
+bool IsWebDomain(std::string_view host) {
+  constexpr std::string_view kDomain = "velmor.com";
+  if (!host.ends_with(kDomain)) return false;
+  std::string_view subdomains = host.substr(0, host.size() - kDomain.size());
+  while (!subdomains.empty()) {
+    const std::size_t dot = subdomains.find('.');
+    if (dot == 0 || dot == std::string_view::npos) return false;
+    const std::string_view label = subdomains.substr(0, dot);
+    if (label.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string_view::npos) return false;
+    subdomains.remove_prefix(dot + 1);
+  }
+  return true;
+}
+
+bool IsUnreserved(char c) {
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 int HexValue(char c) {
@@ -91,10 +109,8 @@ URI::URI(std::string scheme, std::string host, std::string port, std::string pat
 
 URI URI::ParseLenient(std::string_view text) {
   URI uri;
-  std::match_results<std::string_view::const_iterator> match;
-  const bool hasScheme = std::regex_search(text.begin(), text.end(), match, SchemePrefixPattern());
   const ParseResult result =
-      hasScheme ? Parse(uri, text, true) : Parse(uri, "://" + std::string(text), false);
+      HasSchemePrefix(text) ? Parse(uri, text, true) : Parse(uri, "://" + std::string(text), false);
   if (result.failed) VELMOR_LOG_WARNING(Core) << result.message;
   return uri;
 }
@@ -183,7 +199,7 @@ std::string URI::ToFilePath() const {
 bool URI::IsFile() const { return scheme_ == "file" && (host_.empty() || host_ == "localhost"); }
 
 bool URI::IsVelmorWebUri() const {
-  return (scheme_ == "http" || scheme_ == "https") && std::regex_match(host_, WebDomainPattern());
+  return (scheme_ == "http" || scheme_ == "https") && IsWebDomain(host_);
 }
 
 void URI::SetScheme(std::string scheme) { scheme_ = Lowered(std::move(scheme)); }
@@ -218,7 +234,7 @@ std::string URI::PercentEncode(std::string_view text, std::string_view allowed) 
   result.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (IsUnreserved(byte) || allowed.find(c) != std::string_view::npos) {
+    if (IsUnreserved(c) || allowed.find(c) != std::string_view::npos) {
       result += c;
     } else {
       result += '%';

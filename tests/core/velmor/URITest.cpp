@@ -120,6 +120,24 @@ TEST(URI, RecognisesTheMakersWebDomains) {
   EXPECT_FALSE(URI("ftp://velmor.com/").IsVelmorWebUri());
 }
 
+TEST(URI, LongTextsAreReadWithoutExhaustingTheStack) {
+  const std::string longName(1 << 20, 'a');
+  EXPECT_EQ(URI::EncodePath("C:\\" + longName), "/C:/" + longName);
+  EXPECT_EQ(URI::FromFilePath("/" + longName).ToString(), "file:///" + longName);
+  EXPECT_EQ(URI("file:///C:/" + longName).ToFilePath(), "C:/" + longName);
+  EXPECT_TRUE(URI("https://" + longName + ".velmor.com/").IsVelmorWebUri());
+  EXPECT_FALSE(URI("https://" + longName + "/").IsVelmorWebUri());
+  EXPECT_EQ(URI::ParseLenient(longName + "://h/x").Scheme(), longName);
+  EXPECT_EQ(URI::ParseLenient(longName).Host(), longName);
+  // Schemes, drives and domains keep their exact shapes.
+  EXPECT_EQ(URI::ParseLenient("ab:1/x").Host(), "ab");
+  EXPECT_EQ(URI::ParseLenient("a+b.c-d:x").Scheme(), "a+b.c-d");
+  EXPECT_EQ(URI("file:///C:/a\nb").ToFilePath(), "/C:/a\nb");
+  EXPECT_FALSE(URI("https://a..velmor.com/").IsVelmorWebUri());
+  EXPECT_FALSE(URI("https://a_b.velmor.com/").IsVelmorWebUri());
+  EXPECT_TRUE(URI("https://a-1.b.velmor.com/").IsVelmorWebUri());
+}
+
 TEST(URI, PercentEncodingIsBytewiseWithUpperCaseHex) {
   EXPECT_EQ(URI::PercentEncode("\xC3\xA9 a-._~%/="), "%C3%A9%20a-._~%25%2F%3D");
   EXPECT_EQ(URI::PercentEncode("a=b/c", "=/"), "a=b/c");
