@@ -1,6 +1,5 @@
 #include "velmor/filesystem/Paths.h"
 
-#include <regex>
 #include <stdexcept>
 
 #include "velmor/URI.h"
@@ -10,6 +9,27 @@
 
 namespace velmor::filesystem {
 namespace {
+
+// Hand-written rather than regular expressions: the standard library's matcher recurses once
+// per character and overflows the stack on long paths. A regular expression's "." matched no
+// line break, and neither do these checks.
+bool IsSingleLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Two or more scheme characters before the first ":", so that a drive letter ("C:") is no scheme.
+bool HasUriScheme(std::string_view text) {
+  if (text.empty() || !IsAsciiLetter(text[0])) return false;
+  const std::size_t colon =
+      text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-", 1);
+  return colon != std::string_view::npos && colon >= 2 && text[colon] == ':' && IsSingleLine(text.substr(colon + 1));
+}
+
+// A Windows drive in a URI's path: "/C:/x".
+bool IsSlashDrivePath(std::string_view path) {
+  return path.size() >= 4 && path[0] == '/' && IsAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/' &&
+         IsSingleLine(path.substr(4));
+}
 
 std::string WithoutTrailingSeparator(std::string text) {
   if (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -34,8 +54,7 @@ std::optional<std::string> FileUriPath(std::string_view text) {
   }
   std::string path = URI::PercentDecode(rest);
   // A Windows drive in stored data: "/C:/x" names "C:/x".
-  static const std::regex drive("^/[a-zA-Z]:/.*");
-  if (std::regex_match(path, drive)) path.erase(0, 1);
+  if (IsSlashDrivePath(path)) path.erase(0, 1);
   return path;
 }
 
@@ -146,10 +165,8 @@ std::string GetRelativePath(std::string_view base, std::string_view path) {
 }
 
 std::string UriToPath(std::string_view text) {
-  // Two or more scheme characters, so that a drive letter ("C:") is no scheme.
-  static const std::regex uriPrefix("^[a-zA-Z][a-zA-Z0-9+.-]+:.*");
   std::string path(text);
-  if (std::regex_match(path, uriPrefix)) {
+  if (HasUriScheme(text)) {
     const auto filePath = FileUriPath(text);
     if (!filePath) return {};
     path = *filePath;

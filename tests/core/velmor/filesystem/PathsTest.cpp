@@ -74,6 +74,16 @@ TEST(Paths, UriToPathDecodesOnlyFileUris) {
   EXPECT_EQ(UrlDecode("a%20b%zz"), "a b%zz");
 }
 
+TEST(Paths, UriToPathReadsLongTextsWithoutExhaustingTheStack) {
+  const std::string longName(1 << 20, 'a');
+  EXPECT_EQ(UriToPath("file:///" + longName), "/" + longName);
+  EXPECT_EQ(UriToPath("file:///C:/" + longName), fs::current_path().generic_string() + "/C:/" + longName);
+  EXPECT_EQ(UriToPath(longName + ":x"), "");
+  // A line break after the scheme or drive makes the text a plain path, as it always did.
+  EXPECT_EQ(UriToPath("/x:\nb"), "/x:\nb");
+  EXPECT_EQ(UriToPath("ab:\nc"), fs::current_path().generic_string() + "/ab:\nc");
+}
+
 class PathsOnDisk : public ::testing::Test {
  protected:
   fs::path folder = testing::MakeTestFolder("paths");
