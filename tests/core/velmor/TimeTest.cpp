@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"2022-04-13T00:41:12-02:30", 1649819472},
                       ParseCase{"2022-04-13T02:41:12-00:30", 1649819472},
                       ParseCase{"2022-04-13T03:11:12Z [Europe/Berlin]", 1649819472},
+                      ParseCase{"2022-04-13T03:11:12Z" + std::string(1 << 20, ' '), 1649819472},
                       ParseCase{"2021-02-30T00:00:00Z", 1614643200},  // rolls over into March
                       ParseCase{"2022-13-01T00:00:00Z", -1}, ParseCase{"2022-13-01T00:00:00+01:00", -1},
                       ParseCase{"1970-01-01T00:30:00+01:00", -1}, ParseCase{"1969-12-31T23:59:59Z", -1}));
