@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "velmor/logging/Log.h"
+#include "velmor/network/BigEndian.h"
 
 namespace velmor::network {
 
@@ -19,18 +20,6 @@ namespace {
 // Bounds the time one connection can hold the lock in one pass of the network thread.
 constexpr std::size_t kReadChunkSize = 64 * 1024;
 constexpr int kReadChunksPerPass = 16;
-
-std::uint32_t ReadBigEndian32(const char* bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
-}
-
-void AppendBigEndian32(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value >> 24));
-  out.push_back(static_cast<char>(value >> 16));
-  out.push_back(static_cast<char>(value >> 8));
-  out.push_back(static_cast<char>(value));
-}
 
 void CloseDescriptor(int& descriptor) {
   if (descriptor >= 0) ::close(descriptor);

@@ -10,6 +10,7 @@
 
 #include "velmor/logging/Log.h"
 #include "velmor/network/AutomationToken.h"
+#include "velmor/network/BigEndian.h"
 
 namespace velmor::network {
 
@@ -45,9 +46,7 @@ void ReadText(std::string_view& reader, std::string& text) {
     VELMOR_LOG_WARNING(Network) << "Failed to read length of the string.";
     return;
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(reader.data());
-  const std::size_t length = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
-                             (std::size_t{bytes[2]} << 8) | std::size_t{bytes[3]};
+  const std::size_t length = ReadBigEndian32(reader.data());
   reader.remove_prefix(4);
   if (reader.size() < length) {
     VELMOR_LOG_WARNING(Network) << "Failed to read text from the bitstream.";
@@ -207,17 +206,15 @@ void RakNetServer::SendText(const std::string& text) {
     VELMOR_LOG_ERROR(Network) << "RakNet supports messages with maximum size of 32 bit";
     return;
   }
-  const auto length = static_cast<std::uint32_t>(text.size());
-  const char header[kTextHeaderSize] = {static_cast<char>(kText), static_cast<char>(length >> 24),
-                                        static_cast<char>(length >> 16), static_cast<char>(length >> 8),
-                                        static_cast<char>(length)};
+  std::string header(1, static_cast<char>(kText));
+  AppendBigEndian32(header, static_cast<std::uint32_t>(text.size()));
   std::vector<ClientAddress> recipients;
   {
     std::lock_guard lock(clientMutex_);
     for (const auto& [key, address] : clients_) recipients.push_back(address);
   }
   for (const ClientAddress& recipient : recipients) {
-    tcp_.Send({std::string_view(header, kTextHeaderSize), text}, recipient);
+    tcp_.Send({header, text}, recipient);
   }
 }
 

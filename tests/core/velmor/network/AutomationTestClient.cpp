@@ -8,15 +8,9 @@
 
 #include <cerrno>
 
+#include "velmor/network/BigEndian.h"
+
 namespace velmor::network::fixture {
-
-namespace {
-
-void AppendBigEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-}  // namespace
 
 std::string TextPayload(unsigned char kind, std::string_view text) {
   std::string payload(1, static_cast<char>(kind));
@@ -80,8 +74,7 @@ void AutomationTestClient::Close() {
 
 bool AutomationTestClient::TakeFrame(std::string& payload) {
   if (buffer_.size() < 4) return false;
-  const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-  const std::size_t size = (std::size_t{b[0]} << 24) | (std::size_t{b[1]} << 16) | (std::size_t{b[2]} << 8) | b[3];
+  const std::size_t size = ReadBigEndian32(buffer_.data());
   if (buffer_.size() < 4 + size) return false;
   payload = buffer_.substr(4, size);
   buffer_.erase(0, 4 + size);
