@@ -10,6 +10,7 @@
 #include "velmor/logging/Log.h"
 #include "velmor/network/CipherList.h"
 #include "velmor/network/ProxyResolver.h"
+#include "velmor/network/Trimmed.h"
 #include "velmor/thread/OperationQueue.h"
 
 namespace velmor::network {
@@ -35,14 +36,6 @@ struct CurlOperation {
 };
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t\f\v\n\r";
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 

@@ -4,21 +4,14 @@
 #include <cstdlib>
 
 #include "velmor/URI.h"
+#include "velmor/network/Trimmed.h"
 
 namespace velmor::network {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : Trimmed(value);
+  return value == nullptr ? std::string() : std::string(Trimmed(value));
 }
 
 std::string FirstSet(std::initializer_list<const char*> names) {
@@ -53,7 +46,7 @@ ProxyResolver::ProxyResolver(bool skipSocks)
       allProxy_(WithScheme(FirstSet({"all_proxy", "ALL_PROXY"}), "http", skipSocks)),
       socksProxy_(WithScheme(Environment("socks_proxy"), "socks4a", skipSocks)) {
   for (const std::string& entry : SplitString(FirstSet({"NO_PROXY", "no_proxy"}), ",", true)) {
-    std::string trimmed = Trimmed(entry);
+    std::string trimmed(Trimmed(entry));
     if (!trimmed.empty()) bypassList_.push_back(std::move(trimmed));
   }
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace velmor::network {
+
+// The text without the white space (blanks, tabs, line and page breaks) at either end.
+inline std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\f\v\n\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+}  // namespace velmor::network
