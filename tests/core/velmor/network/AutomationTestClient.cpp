@@ -1,13 +1,12 @@
 #include "AutomationTestClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "LoopbackSocket.h"
 #include "velmor/network/BigEndian.h"
 
 namespace velmor::network::fixture {
@@ -19,26 +18,11 @@ std::string TextPayload(unsigned char kind, std::string_view text) {
   return payload;
 }
 
-AutomationTestClient::AutomationTestClient(std::uint16_t port) {
-  socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (socket_ >= 0 && ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) Close();
-}
+AutomationTestClient::AutomationTestClient(std::uint16_t port) : socket_(ConnectToLoopback(port)) {}
 
 AutomationTestClient::~AutomationTestClient() { Close(); }
 
-bool AutomationTestClient::SendRaw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
+bool AutomationTestClient::SendRaw(std::string_view bytes) { return SendAll(socket_, bytes); }
 
 bool AutomationTestClient::SendFrame(std::string_view payload) {
   std::string frame;

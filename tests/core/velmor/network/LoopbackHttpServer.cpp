@@ -1,7 +1,5 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+
+#include "LoopbackSocket.h"
 
 namespace velmor::network::fixture {
 namespace {
@@ -19,22 +19,6 @@ constexpr auto kLifetime = 60s;
 constexpr auto kWaitLimit = 10s;
 constexpr int kPollMilliseconds = 20;
 
-int BoundLoopbackSocket(int backlog, std::uint16_t& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("socket failed");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -44,16 +28,6 @@ std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool SendAll(int connection, const std::string& data) {
-  std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t count = send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (count <= 0) return false;
-    sent += static_cast<std::size_t>(count);
-  }
-  return true;
 }
 
 const char* Reason(int status) {
@@ -85,7 +59,7 @@ std::string ReplyText(const ReceivedRequest& request, const Reply& reply) {
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler)
     : handler_(std::move(handler)), deadline_(std::chrono::steady_clock::now() + kLifetime) {
-  listener_ = BoundLoopbackSocket(16, port_);
+  listener_ = ListenOnLoopback(16, port_);
   listenThread_ = std::thread([this] { Listen(); });
 }
 
@@ -228,21 +202,15 @@ bool LoopbackHttpServer::WaitWhileConnected(int connection, std::chrono::millise
 
 std::uint16_t UnusedLoopbackPort() {
   std::uint16_t port = 0;
-  close(BoundLoopbackSocket(1, port));
+  close(ListenOnLoopback(1, port));
   return port;
 }
 
 FullBacklogListener::FullBacklogListener() {
-  listener_ = BoundLoopbackSocket(0, port_);
+  listener_ = ListenOnLoopback(0, port_);
   // One connection that is never accepted fills a queue of length zero.
-  const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port_);
-  if (connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    throw std::runtime_error("cannot fill the accept queue");
-  }
+  const int filler = ConnectToLoopback(port_);
+  if (filler < 0) throw std::runtime_error("cannot fill the accept queue");
   fillers_.push_back(filler);
 }
 

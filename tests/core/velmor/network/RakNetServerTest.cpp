@@ -1,8 +1,5 @@
 #include "velmor/network/RakNetServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "AutomationTestClient.h"
+#include "LoopbackSocket.h"
 #include "support/LogCapture.h"
 #include "velmor/network/AutomationToken.h"
+#include "velmor/network/BigEndian.h"
 
 namespace velmor::network {
 namespace {
@@ -180,8 +179,9 @@ TEST_F(RakNetServerTest, PacketLargerThanTheLimitDisconnectsItsClient) {
   EXPECT_EQ(inbound_.front().size(), largest.size());
 
   // One byte more: only its length field is needed.
-  const std::uint32_t tooLarge = htonl(PacketTcpServer::kMaximumPayloadSize + 1);
-  ASSERT_TRUE(client->SendRaw(std::string_view(reinterpret_cast<const char*>(&tooLarge), 4)));
+  std::string tooLarge;
+  AppendBigEndian32(tooLarge, PacketTcpServer::kMaximumPayloadSize + 1);
+  ASSERT_TRUE(client->SendRaw(tooLarge));
   std::string payload;
   EXPECT_EQ(client->Receive(payload), Outcome::Closed);
   ASSERT_TRUE(PumpUntil([&] { return disconnectedCounts_.size() == 1; }));
@@ -325,15 +325,8 @@ TEST(AutomationTokenTest, TokensMatchOnlyWhenEqual) {
 }
 
 TEST(RakNetServerStartTest, PortAlreadyTakenIsLoggedAndTheServerStaysIdle) {
-  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::uint16_t port = ntohs(address.sin_port);
+  std::uint16_t port = 0;
+  const int holder = fixture::ListenOnLoopback(1, port);
 
   testing::LogCapture log;
   testing::ErrorHookRecorder hook;
