@@ -14,6 +14,7 @@
 #include "ProxyEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 #include "velmor/network/CurlTransport.h"
 #include "velmor/network/HttpClient.h"
 #include "velmor/thread/OperationQueue.h"
@@ -77,15 +78,13 @@ class CurlTransportTest : public ::testing::Test {
       : queue({thread::OperationQueue::FixedThreadCount, workers, 0}, "NetworkTest"),
         client(MakeCurlTransport(queue)) {}
 
-  // Drains completions on this thread until `done` holds; false after ten seconds.
+  // Drains completions on this thread until `done` holds; false when it never does.
   bool DrainUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+    return velmor::testing::WaitUntil([&] {
+      if (done()) return true;
       queue.GetCompletionQueue().Process();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+      return false;
+    });
   }
 
   Response Exchange(const Request& request) {

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 #include "AutomationTestClient.h"
 #include "LoopbackSocket.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "velmor/network/AutomationToken.h"
 #include "velmor/network/BigEndian.h"
 
@@ -27,9 +26,6 @@ using fixture::TextPayload;
 using logging::Severity;
 using Outcome = AutomationTestClient::Outcome;
 namespace channel = logging::channel;
-
-// Keeps tests bounded when the server misbehaves.
-constexpr auto kPatience = std::chrono::seconds(10);
 
 class RakNetServerTest : public ::testing::Test {
  protected:
@@ -45,14 +41,11 @@ class RakNetServerTest : public ::testing::Test {
 
   // Runs the main thread's part, as the pump does on every tick, until the condition holds.
   bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (;;) {
+    return testing::WaitUntil([&] {
       server_->GetCommandQueue().Process();
       server_->GetInboundQueue().Process([this](const std::string& text) { inbound_.push_back(text); });
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return condition();
+    });
   }
 
   bool LogContains(Severity severity, const std::string& message) const {
@@ -105,10 +98,7 @@ TEST_F(RakNetServerTest, ListenersRunWhenTheCommandQueueIsDrainedAndSeeTheClient
   auto first = Connect();
   ASSERT_TRUE(first->SendGreeting(token_));
   // The poll thread counts the client at once; the listeners wait for the main thread.
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (server_->ClientCount() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(testing::WaitUntil([&] { return server_->ClientCount() != 0; }));
   ASSERT_EQ(server_->ClientCount(), 1u);
   EXPECT_TRUE(connectedCounts_.empty());
   ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 1; }));
@@ -277,10 +267,7 @@ TEST(AutomationTokenTest, TokenFileIsPrivateAndReusedByTheNextStart) {
   EXPECT_EQ(ReadAutomationToken(AutomationTokenPath()), first);
   AutomationTestClient client(server.Port());
   ASSERT_TRUE(client.SendGreeting(first));
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (server.ClientCount() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(testing::WaitUntil([&] { return server.ClientCount() != 0; }));
   EXPECT_EQ(server.ClientCount(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitUntil.h"
 #include "velmor/os/Threads.h"
 
 namespace velmor::thread {
@@ -75,11 +76,11 @@ void DependOn(Pool::Job& dependent, std::initializer_list<Pool::Job*> prerequisi
   dependent.pendingPrerequisites = static_cast<std::int32_t>(prerequisites.size());
 }
 
+// False when one of the jobs was not finished in time.
 template <typename Job>
-void WaitUntilFinished(const std::vector<Job*>& jobs) {
-  for (Job* job : jobs) {
-    while (job->finishCalls == 0) std::this_thread::yield();
-  }
+bool WaitUntilFinished(const std::vector<Job*>& jobs) {
+  return velmor::testing::WaitUntil(
+      [&] { return std::all_of(jobs.begin(), jobs.end(), [](Job* job) { return job->finishCalls != 0; }); });
 }
 
 Pool::Configuration Workers(std::uint64_t minimum, std::uint64_t maximum) {
@@ -102,7 +103,7 @@ TEST(HighPerformanceThreadPoolTest, OnlyActiveWorkersTakeJobsFromTheSharedFifo) 
   pool.WakeWorkers();
   std::vector<RecordingJob*> pointers;
   for (auto& job : jobs) pointers.push_back(job.get());
-  WaitUntilFinished(pointers);
+  ASSERT_TRUE(WaitUntilFinished(pointers));
   EXPECT_EQ(journal.Threads().size(), 1u);
 
   pool.SetTargetThreadCount(4);
@@ -118,7 +119,7 @@ TEST(HighPerformanceThreadPoolTest, DependentRunsAfterBothPrerequisitesOnTheRele
   struct Waiting : RecordingJob {
     Waiting(Journal& journal, RecordingJob& other) : RecordingJob(journal, 1), other_(other) {}
     int run() override {
-      while (other_.finishCalls == 0) std::this_thread::yield();
+      velmor::testing::WaitUntil([this] { return other_.finishCalls != 0; });
       return RecordingJob::run();
     }
     RecordingJob& other_;
@@ -133,7 +134,7 @@ TEST(HighPerformanceThreadPoolTest, DependentRunsAfterBothPrerequisitesOnTheRele
   pool.PushJob(first);
   pool.PushJob(second);
   pool.WakeWorkers();
-  WaitUntilFinished(std::vector<RecordingJob*>{&first, &second, &dependent});
+  ASSERT_TRUE(WaitUntilFinished(std::vector<RecordingJob*>{&first, &second, &dependent}));
   pool.Stop();
 
   EXPECT_EQ(journal.Ids(), (std::vector<int>{2, 1, 3}));
@@ -152,7 +153,7 @@ TEST(HighPerformanceThreadPoolTest, CancelledJobIsFinishedButNotRunAndReleasesNo
   pool.Start();
   pool.PushJob(cancelled);
   pool.WakeWorkers();
-  WaitUntilFinished(std::vector<RecordingJob*>{&cancelled});
+  ASSERT_TRUE(WaitUntilFinished(std::vector<RecordingJob*>{&cancelled}));
   pool.Stop();
   EXPECT_TRUE(journal.Ids().empty());
   EXPECT_EQ(dependent.finishCalls, 0);
@@ -170,7 +171,7 @@ TEST(HighPerformanceThreadPoolTest, JobAskingToRunAgainIsQueuedAgain) {
   pool.Start();
   pool.PushJob(job);
   pool.WakeWorkers();
-  while (job.finishCalls < 3) std::this_thread::yield();
+  ASSERT_TRUE(velmor::testing::WaitUntil([&] { return job.finishCalls >= 3; }));
   pool.Stop();
   EXPECT_EQ(job.runs, 3);
 }
@@ -201,7 +202,7 @@ TEST(HighPerformanceThreadPoolTest, StopDropsQueuedJobsWithoutFinishingThem) {
   RecordingJob third(journal, 3);
   pool.PushJob(third);
   pool.WakeWorkers();
-  WaitUntilFinished(std::vector<RecordingJob*>{&third});
+  ASSERT_TRUE(WaitUntilFinished(std::vector<RecordingJob*>{&third}));
   pool.Stop();
   EXPECT_EQ(journal.Ids(), std::vector<int>{3});
 }
@@ -280,7 +281,7 @@ TEST(HighPerformanceThreadPoolTest, TasksRunThroughTheirAdapterAndCanBeCancelled
 
   pool.Start();
   pool.AddTask(task);  // a new adapter, not cancelled
-  while (task.finishCalls == 0) std::this_thread::yield();
+  ASSERT_TRUE(velmor::testing::WaitUntil([&] { return task.finishCalls != 0; }));
   pool.Stop();
   EXPECT_EQ(task.runs, 1);
 }
@@ -312,7 +313,7 @@ TEST(HighPerformanceThreadPoolTest, JobsPushedFromManyThreadsRunExactlyOnce) {
   for (auto& producer : producers) producer.join();
   std::vector<Counted*> pointers;
   for (auto& job : jobs) pointers.push_back(job.get());
-  WaitUntilFinished(pointers);
+  ASSERT_TRUE(WaitUntilFinished(pointers));
   pool.Stop();
   for (auto& job : jobs) ASSERT_EQ(job->runs, 1);
 }

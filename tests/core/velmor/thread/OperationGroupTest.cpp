@@ -47,7 +47,7 @@ struct Reporting {
 
   void Finish(OperationQueue& queue) {
     release.open = true;
-    DrainUntil(queue, [this] { return completed.load(); });
+    EXPECT_TRUE(DrainUntil(queue, [this] { return completed.load(); }));
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(OperationGroupTest, ProgressWeighsFinishedAndRunningItems) {
   single.progress = 0.5;
   pair.Add(queue, preparer.AddItems({1.0, 1.0}, {"a", "b"}));
   single.Add(queue, preparer.AddItem(2.0, "c"));
-  single.reported.Wait();
+  ASSERT_TRUE(single.reported.Wait());
   pair.Finish(queue);
 
   const OperationGroup::Progress progress = group->GetProgress();
@@ -96,7 +96,7 @@ TEST_F(OperationGroupTest, UnusedConfigurationCompletesItsItems) {
 TEST_F(OperationGroupTest, MismatchedNamesAreDropped) {
   Reporting operation;
   operation.Add(queue, preparer.AddItems({1.0, 1.0, 1.0}, {"a", "b"}));
-  operation.reported.Wait();
+  ASSERT_TRUE(operation.reported.Wait());
   const auto running = group->GetRunningItems();
   ASSERT_EQ(running.size(), 1u);
   EXPECT_EQ(running[0].name, "");
@@ -206,7 +206,7 @@ TEST_F(OperationGroupTest, ClosedGroupDoesNotTrackNewOperations) {
   OperationGroup::Close(group);
   Reporting operation;
   operation.Add(queue, std::move(configuration));
-  operation.reported.Wait();
+  ASSERT_TRUE(operation.reported.Wait());
   EXPECT_TRUE(holder->GetRunningItems().empty());
   EXPECT_TRUE(log.Contains(channel::Thread, Severity::Error,
                            "Attempting to start tracking an operation on a closed operation group. The operation "
@@ -219,7 +219,7 @@ TEST_F(OperationGroupTest, ClosedGroupDoesNotTrackNewOperations) {
 TEST_F(OperationGroupTest, DestroyingTheGroupCancelsItsOperations) {
   Reporting operation;
   operation.Add(queue, preparer.AddItem(1.0));
-  operation.reported.Wait();
+  ASSERT_TRUE(operation.reported.Wait());
   group.reset();
   operation.Finish(queue);
   EXPECT_TRUE(operation.sawCancelled);
@@ -237,7 +237,7 @@ TEST_F(OperationGroupTest, DestroyingTheGroupCancelsItsOperations) {
         completed = true;
       },
       std::move(configuration));
-  DrainUntil(queue, [&] { return completed.load(); });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return completed.load(); }));
   EXPECT_FALSE(worked);
   EXPECT_TRUE(cancelled);
 }
@@ -248,7 +248,7 @@ TEST_F(OperationGroupTest, StoppingTheQueueCompletesTheItemsOfItsOperations) {
   running.Add(*stopped, preparer.AddItems(2, 1.0));
   Reporting queued;
   queued.Add(*stopped, preparer.AddItem(1.0));
-  running.reported.Wait();
+  ASSERT_TRUE(running.reported.Wait());
   running.release.open = true;
   stopped->Stop();
   EXPECT_EQ(group->GetProgress().completedItems, 3u);

@@ -55,7 +55,7 @@ struct Blocker {
       release.Wait();
     }),
                                                     outcome.Completion());
-    started.Wait();
+    EXPECT_TRUE(started.Wait());
     return handle;
   }
 };
@@ -66,7 +66,7 @@ TEST(OperationQueueTest, RunsWorkOnAWorkerAndCompletionOnTheOwnerThread) {
   Outcome second;
   EXPECT_EQ(queue.AddOperation(first.Work(), first.Completion()), 1u);
   EXPECT_EQ(queue.AddOperation(second.Work(), second.Completion()), 2u);
-  DrainUntil(queue, [&] { return first.completions == 1 && second.completions == 1; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return first.completions == 1 && second.completions == 1; }));
   EXPECT_NE(first.workThread, std::this_thread::get_id());
   EXPECT_EQ(first.completionThread, std::this_thread::get_id());
   EXPECT_FALSE(first.sawCancelled);
@@ -104,7 +104,7 @@ TEST(OperationQueueTest, OperationCancelledBeforeItStartsCompletesWithoutWorking
   const std::uint64_t handle = queue.AddOperation(cancelled.Work(), cancelled.Completion());
   queue.FindOperation(handle)->Cancel();
   blocker.release.open = true;
-  DrainUntil(queue, [&] { return cancelled.completions == 1; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return cancelled.completions == 1; }));
   EXPECT_FALSE(cancelled.workCalled);
   EXPECT_TRUE(cancelled.sawCancelled);
 }
@@ -117,7 +117,7 @@ TEST(OperationQueueTest, OperationAbortedBeforeItStartsCallsNothingAndDisappears
   const std::uint64_t handle = queue.AddOperation(aborted.Work(), aborted.Completion());
   EXPECT_FALSE(queue.FindOperation(handle)->Abort());
   blocker.release.open = true;
-  DrainUntil(queue, [&] { return queue.FindOperation(handle) == nullptr; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return queue.FindOperation(handle) == nullptr; }));
   EXPECT_FALSE(aborted.workCalled);
   EXPECT_EQ(aborted.completions, 0);
 }
@@ -133,9 +133,9 @@ TEST(OperationQueueTest, SlowExitAfterCancelIsReported) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }),
                                                        slow.Completion(), {});
-  running.Wait();
+  ASSERT_TRUE(running.Wait());
   queue.FindOperation(handle)->Cancel();
-  DrainUntil(queue, [&] { return slow.completions == 1; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return slow.completions == 1; }));
   EXPECT_TRUE(slow.sawCancelled);
   const auto warnings = log.Messages(channel::Thread, Severity::Warning);
   ASSERT_EQ(warnings.size(), 1u);
@@ -149,12 +149,12 @@ TEST(OperationQueueTest, AbortAndWaitReturnsWhenTheOperationIsGoneWithoutItsComp
   Outcome aborted;
   Gate running;
   const std::uint64_t handle = queue.AddOperation(aborted.Work(UntilCancelled(running)), aborted.Completion());
-  running.Wait();
+  ASSERT_TRUE(running.Wait());
   queue.AddOperation(other.Work(), other.Completion());
   queue.AbortAndWait(handle);
   EXPECT_EQ(queue.FindOperation(handle), nullptr);
   EXPECT_EQ(aborted.completions, 0);
-  DrainUntil(queue, [&] { return other.completions == 1; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return other.completions == 1; }));
 }
 
 TEST(OperationQueueTest, AbortFromAnotherThreadIsHandedToTheOwnerThread) {
@@ -162,10 +162,10 @@ TEST(OperationQueueTest, AbortFromAnotherThreadIsHandedToTheOwnerThread) {
   Outcome outcome;
   Gate running;
   const std::uint64_t handle = queue.AddOperation(outcome.Work(UntilCancelled(running)), outcome.Completion());
-  running.Wait();
+  ASSERT_TRUE(running.Wait());
   std::thread([&] { queue.Abort(handle); }).join();
   EXPECT_EQ(queue.FindOperation(handle)->GetState(), Operation::Running);
-  DrainUntil(queue, [&] { return queue.FindOperation(handle) == nullptr; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return queue.FindOperation(handle) == nullptr; }));
   EXPECT_EQ(outcome.completions, 0);
 }
 
@@ -182,7 +182,7 @@ TEST(OperationQueueTest, ProgressIsReadByHandle) {
     release.Wait();
   }),
                                                   outcome.Completion());
-  reported.Wait();
+  ASSERT_TRUE(reported.Wait());
   const OperationProgress progress = queue.GetOperationProgress(handle);
   EXPECT_DOUBLE_EQ(progress.progress, 0.25);
   EXPECT_EQ(progress.completedItems, 3u);
@@ -194,7 +194,7 @@ TEST(OperationQueueTest, ProgressIsReadByHandle) {
   EXPECT_TRUE(log.Contains(channel::Thread, Severity::Error,
                            "Progress requested for an operation handle '42' with no corresponding operation."));
   EXPECT_EQ(hook.Calls(), 1);
-  DrainUntil(queue, [&] { return outcome.completions == 1; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return outcome.completions == 1; }));
 }
 
 TEST(OperationQueueTest, StopDeletesOperationsInEveryStateWithoutCompletions) {
@@ -213,7 +213,7 @@ TEST(OperationQueueTest, StopDeletesOperationsInEveryStateWithoutCompletions) {
   }),
                       running.Completion());
   next = queue->FindOperation(queue->AddOperation(queued.Work(), queued.Completion()));
-  started.Wait();
+  ASSERT_TRUE(started.Wait());
   queue->Stop();
   EXPECT_TRUE(finished.workCalled);
   EXPECT_FALSE(queued.workCalled);

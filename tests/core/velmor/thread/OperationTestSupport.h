@@ -4,6 +4,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/WaitUntil.h"
 #include "velmor/thread/OperationQueue.h"
 
 namespace velmor::thread::testing {
@@ -11,17 +12,20 @@ namespace velmor::thread::testing {
 // A flag one thread waits on until another opens it.
 struct Gate {
   std::atomic<bool> open{false};
-  void Wait() const {
-    while (!open) std::this_thread::yield();
+  // False when the gate was not opened in time.
+  bool Wait() const {
+    return velmor::testing::WaitUntil([this] { return open.load(); });
   }
 };
 
-// Drains the queue's completions on the calling (owner) thread until the condition holds.
-inline void DrainUntil(OperationQueue& queue, const std::function<bool()>& condition) {
-  while (!condition()) {
+// Drains the queue's completions on the calling (owner) thread until the condition holds;
+// false when it never does.
+inline bool DrainUntil(OperationQueue& queue, const std::function<bool()>& condition) {
+  return velmor::testing::WaitUntil([&] {
+    if (condition()) return true;
     queue.GetCompletionQueue().Process();
-    std::this_thread::yield();
-  }
+    return false;
+  });
 }
 
 // Work that opens the gate and then runs until its operation is cancelled or aborted.
