@@ -1,7 +1,9 @@
 #include "velmor/network/HttpClient.h"
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "velmor/URI.h"
 #include "velmor/filesystem/Files.h"
@@ -36,13 +38,29 @@ void HttpClient::LoadHostOverrides(const std::string& path) {
   transport_->SetHostOverrides(ParseHostOverrides(filesystem::ReadFile(path)));
 }
 
+namespace {
+
+// The words of a line, split at white space. Read by hand: a regular expression recurses once
+// per character and overflows the stack on a long line.
+std::vector<std::string_view> Words(std::string_view line) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  std::vector<std::string_view> words;
+  for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_of(kSpace, start), line.size());
+    words.push_back(line.substr(start, end - start));
+    start = line.find_first_not_of(kSpace, end);
+  }
+  return words;
+}
+
+}  // namespace
+
 HostOverrides ParseHostOverrides(std::string_view text) {
-  static const std::regex kLine(R"(^\s*(\S+)\s+(\S+)\s*$)");
   HostOverrides overrides(8);
   overrides.max_load_factor(1.0f);
   for (const std::string& line : SplitString(text, "\n", false)) {
-    std::smatch match;
-    if (std::regex_match(line, match, kLine)) overrides.emplace(match[1].str(), match[2].str());
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() == 2) overrides.emplace(words[0], words[1]);
   }
   return overrides;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "velmor/network/HttpClient.h"
 
 namespace velmor::network {
@@ -16,6 +18,13 @@ TEST(HostOverridesTest, TakesLinesOfTwoWordsAndKeepsTheFirstOfAnOrigin) {
   EXPECT_EQ(overrides, (HostOverrides{{"http://a.example", "http://127.0.0.1:8080"},
                                       {"https://b.example", "http://127.0.0.1:9090"}}));
   EXPECT_TRUE(ParseHostOverrides("").empty());
+}
+
+TEST(HostOverridesTest, VeryLongLinesAreReadWithoutExhaustingTheStack) {
+  const std::string longWord(1'000'000, 'a');
+  const HostOverrides overrides =
+      ParseHostOverrides("http://" + longWord + " http://127.0.0.1:1\n" + longWord + "\n" + std::string(1'000'000, ' '));
+  EXPECT_EQ(overrides, (HostOverrides{{"http://" + longWord, "http://127.0.0.1:1"}}));
 }
 
 }  // namespace
