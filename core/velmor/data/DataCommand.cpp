@@ -31,10 +31,6 @@ auto FindMember(Object& object, std::string_view name) -> decltype(&object.Membe
   return member == object.MemberEnd() ? nullptr : &member->value;
 }
 
-std::string ToText(const rapidjson::Value& value) {
-  return std::string(value.GetString(), value.GetStringLength());
-}
-
 }  // namespace
 
 DataCommand::DataCommand(std::string name, std::int32_t id, std::string objectType)
@@ -89,17 +85,17 @@ bool DataCommand::ReadJson(std::string_view jsonText) {
     VELMOR_LOG_ERROR(Data) << "The parameters are nested too deeply";
     return false;
   }
-  name_ = ToText(name->value);
+  name_ = JsonStringText(name->value);
   if (hasId) {
     id_ = id->value.GetInt();
     addressType_ = AddressType::Id;
   } else {
-    endpoint_ = ToText(endpoint->value);
+    endpoint_ = JsonStringText(endpoint->value);
     addressType_ = AddressType::Endpoint;
   }
   parameters_.Get().CopyFrom(parameters->value, parameters_.GetAllocator());
   if (const auto* objectType = FindParameter("object_type"); objectType != nullptr && objectType->IsString()) {
-    objectType_ = ToText(*objectType);
+    objectType_ = JsonStringText(*objectType);
   }
   return true;
 }
@@ -182,7 +178,7 @@ bool ReadList(const rapidjson::Value* value, std::vector<T>& output, IsKind isKi
 
 template <>
 bool DataCommand::GetParameter<std::string>(std::string_view name, std::string& output) const {
-  return ReadScalar(FindParameter(name), output, [](const auto& v) { return v.IsString(); }, ToText);
+  return ReadScalar(FindParameter(name), output, [](const auto& v) { return v.IsString(); }, JsonStringText);
 }
 
 template <>
@@ -206,7 +202,7 @@ bool DataCommand::GetParameter<double>(std::string_view name, double& output) co
 template <>
 bool DataCommand::GetParameter<std::vector<std::string>>(std::string_view name,
                                                          std::vector<std::string>& output) const {
-  return ReadList(FindParameter(name), output, [](const auto& v) { return v.IsString(); }, ToText);
+  return ReadList(FindParameter(name), output, [](const auto& v) { return v.IsString(); }, JsonStringText);
 }
 
 template <>
@@ -234,7 +230,7 @@ std::unique_ptr<DataGroup> DataCommand::CreateGroupFromParameter(std::string_vie
     VELMOR_LOG_ERROR(Data) << "No type field in data group properties!";
     return nullptr;
   }
-  auto group = factory.Create(ToText(root.MemberBegin()->name));
+  auto group = factory.Create(JsonStringText(root.MemberBegin()->name));
   if (!group) {
     VELMOR_LOG_ERROR(Data) << "Could not create a group of the given type!";
     return nullptr;

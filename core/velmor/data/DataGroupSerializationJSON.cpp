@@ -30,8 +30,6 @@ class ResolveError : public std::runtime_error {
   ResolveError() : std::runtime_error("resolve error") {}
 };
 
-std::string ToText(const rapidjson::Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
-
 // Resource paths stay below the resource root: relative, without ".." segments.
 bool IsSafeResourcePath(const std::string& path) {
   if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string::npos) {
@@ -63,7 +61,7 @@ class ReferenceResolver {
     }
     if (!value.IsObject()) return;
     for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-      if (ToText(member->name) != "$ref") {
+      if (JsonStringText(member->name) != "$ref") {
         Resolve(member->value, nesting + 1, references);
         continue;
       }
@@ -83,11 +81,11 @@ class ReferenceResolver {
       VELMOR_LOG_ERROR(Data) << "References are nested too deeply, or refer back to themselves";
       throw ResolveError();
     }
-    if (!reference.IsString() || !IsSafeResourcePath(ToText(reference))) {
+    if (!reference.IsString() || !IsSafeResourcePath(JsonStringText(reference))) {
       VELMOR_LOG_ERROR(Data) << "A reference must name a resource by a relative path inside the resources";
       throw ResolveError();
     }
-    const std::string text = resources_.ReadText(ToText(reference));
+    const std::string text = resources_.ReadText(JsonStringText(reference));
     rapidjson::Document parsed;
     parsed.Parse<kJsonParseFlags>(text.data(), text.size());
     if (parsed.HasParseError()) {
@@ -169,7 +167,7 @@ class TreeReader {
     // Children that carry an index wait for the whole object, then go in by index.
     std::multimap<int, std::pair<std::unique_ptr<DataGroup>, PendingReferences>> indexed;
     for (const auto& member : object.GetObject()) {
-      const std::string name = ToText(member.name);
+      const std::string name = JsonStringText(member.name);
       if (name == "ids") {
         if (readIds_ && member.value.IsObject()) ReadIds(member.value, group, childIndex);
       } else if (DataValueBase* value = group.GetValue(name)) {
@@ -190,7 +188,7 @@ class TreeReader {
   void ReadIds(const rapidjson::Value& ids, DataGroup& group, int& childIndex) {
     for (const auto& entry : ids.GetObject()) {
       if (!entry.value.IsInt()) continue;
-      const std::string name = ToText(entry.name);
+      const std::string name = JsonStringText(entry.name);
       const int id = entry.value.GetInt();
       if (name == "this") {
         group.SetId(id);
@@ -205,7 +203,7 @@ class TreeReader {
   static void ReadValue(const rapidjson::Value& json, DataValueBase& value, PendingReferences& pending) {
     auto* idValue = dynamic_cast<DataValue<Id>*>(&value);
     if (idValue != nullptr && json.IsString()) {
-      pending.push_back({idValue, ToText(json)});
+      pending.push_back({idValue, JsonStringText(json)});
       return;
     }
     value.AssignVariant(JsonToVariant(json));
@@ -235,7 +233,7 @@ class TreeReader {
 
   static void AddNewValue(const rapidjson::Value& json, const std::string& name, DataGroup& group) {
     if (json.IsString()) {
-      group.RegisterValue(std::make_unique<DataValue<std::string>>(name, ToText(json), "", false, false));
+      group.RegisterValue(std::make_unique<DataValue<std::string>>(name, JsonStringText(json), "", false, false));
     } else if (json.IsBool()) {
       group.RegisterValue(std::make_unique<DataValue<bool>>(name, json.GetBool(), "", false, false));
     } else if (json.IsNumber()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "velmor/data/DataValueTypes.h"
+#include "velmor/data/SmallJsonDocument.h"
 #include "velmor/data/UserFileException.h"
 #include "velmor/logging/Log.h"
 
@@ -27,9 +28,7 @@ rapidjson::Value WriteJson(double value, Allocator&) { return rapidjson::Value(v
 rapidjson::Value WriteJson(int value, Allocator&) { return rapidjson::Value(value); }
 rapidjson::Value WriteJson(unsigned int value, Allocator&) { return rapidjson::Value(value); }
 
-rapidjson::Value WriteJson(const std::string& value, Allocator& allocator) {
-  return rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), allocator);
-}
+rapidjson::Value WriteJson(const std::string& value, Allocator& allocator) { return MakeJsonString(value, allocator); }
 
 // "#aarrggbb"; channels are clamped to 0..1 (NaN as 0), so that the text always reads back.
 rapidjson::Value WriteJson(const Color& color, Allocator& allocator) {

@@ -6,6 +6,7 @@
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataTypeRegistry.h"
 #include "velmor/data/DataValueBase.h"
+#include "velmor/data/SmallJsonDocument.h"
 #include "velmor/data/UserFileException.h"
 #include "velmor/logging/Log.h"
 
@@ -143,7 +144,7 @@ std::optional<rapidjson::Value> EndpointFormat::Write(const UserFileSchemaEntry&
   }
   rapidjson::Value object(rapidjson::kObjectType);
   for (const format::UserFileSchemaNode& member : entry.members) {
-    rapidjson::Value key(member.key.c_str(), static_cast<rapidjson::SizeType>(member.key.size()), allocator);
+    rapidjson::Value key = MakeJsonString(member.key, allocator);
     if (member.child.empty()) {
       object.AddMember(key, rapidjson::Value(), allocator);
       continue;

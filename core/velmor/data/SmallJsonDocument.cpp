@@ -29,6 +29,10 @@ rapidjson::Value MakeJsonString(std::string_view text, rapidjson::Value::Allocat
   return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 
+std::string JsonStringText(const rapidjson::Value& string) {
+  return std::string(string.GetString(), string.GetStringLength());
+}
+
 bool IsNestedDeeperThan(const rapidjson::Value& value, int limit) {
   std::vector<std::pair<const rapidjson::Value*, int>> open;
   if (value.IsArray() || value.IsObject()) open.emplace_back(&value, 1);

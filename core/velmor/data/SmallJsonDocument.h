@@ -48,6 +48,8 @@ bool IsNestedDeeperThan(const rapidjson::Value& value, int limit);
 
 // A JSON string value holding a copy of the text, allocated from the allocator.
 rapidjson::Value MakeJsonString(std::string_view text, rapidjson::Value::AllocatorType& allocator);
+// The whole text of a JSON string value, NUL characters included.
+std::string JsonStringText(const rapidjson::Value& string);
 
 // The value as compact JSON text (RapidJSON's default writer).
 std::string WriteCompactJson(const rapidjson::Value& value);

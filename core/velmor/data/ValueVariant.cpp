@@ -35,9 +35,7 @@ ValueVariant ArrayToVariant(const rapidjson::Value& array) {
     return ArrayOf<bool>(array, [](const auto& v) { return v.IsBool(); }, [](const auto& v) { return v.GetBool(); });
   }
   if (first.IsString()) {
-    return ArrayOf<std::string>(
-        array, [](const auto& v) { return v.IsString(); },
-        [](const auto& v) { return std::string(v.GetString(), v.GetStringLength()); });
+    return ArrayOf<std::string>(array, [](const auto& v) { return v.IsString(); }, JsonStringText);
   }
   return {};
 }
@@ -73,7 +71,7 @@ ValueVariant JsonToVariant(const rapidjson::Value& json) {
     return json.GetDouble();
   }
   if (json.IsString()) {
-    return std::string(json.GetString(), json.GetStringLength());
+    return JsonStringText(json);
   }
   if (json.IsArray()) {
     return ArrayToVariant(json);
