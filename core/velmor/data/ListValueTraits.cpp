@@ -1,5 +1,7 @@
 #include "velmor/data/ListValueTraits.h"
 
+#include "velmor/data/ValueTypeTraits.h"
+
 namespace velmor::data {
 
 std::string ValueTraits<std::vector<std::pair<double, double>>>::ToString(const List& value) {
@@ -33,12 +35,9 @@ bool ValueTraits<std::vector<Color>>::FromString(std::string_view text, List& va
   detail::ReadElements<Color>(
       text,
       [&refused](std::string_view piece, Color& color) {
-        const bool hexadecimal = piece.size() == 6 || piece.size() == 8;
-        const std::optional<Color> parsed =
-            hexadecimal ? Color::TryFromHexString(piece) : std::optional<Color>(Color::FromHexString(piece));
-        refused = refused || !parsed;
-        if (parsed) color = *parsed;
-        return parsed.has_value();
+        const bool read = ValueTraits<Color>::FromString(piece, color);
+        refused = refused || !read;
+        return read;
       },
       [&read](Color color) { read.push_back(color); });
   if (refused) return false;
