@@ -75,6 +75,11 @@ std::optional<std::string> Data::GetEndpoint(const DataGroup* ancestor) const {
   return path;
 }
 
+ActionList* Data::GetRecordingList() const {
+  ActionList* list = registry_ != nullptr ? registry_->GetActionList() : nullptr;
+  return list != nullptr && !list->IsSuspended() ? list : nullptr;
+}
+
 std::string Data::GetEndpointString() const { return GetEndpoint(nullptr).value_or(std::string()); }
 
 void Data::SetRegistry(DataRegistry* registry) {
@@ -122,7 +127,7 @@ CommandResponse Data::ProcessCommand(const DataCommand& command, const CallerID&
   }
   // Values record their own changes.
   ScopedAction action;
-  ActionList* actionList = registry_ != nullptr ? registry_->GetActionList() : nullptr;
+  ActionList* actionList = GetRecordingList();
   if (name != "SetData" && actionList != nullptr) {
     const char* undoTitle = processor->second.GetUndoTitle();
     action.BeginUnlessAllowed(*actionList, id_, undoTitle != nullptr ? std::string(undoTitle) : name);

@@ -11,6 +11,7 @@
 
 namespace velmor::data {
 
+class ActionList;
 class DataCommand;
 class DataGroup;
 class DataRegistry;
@@ -59,6 +60,8 @@ class Data {
   std::int32_t GetId() const { return id_; }
   DataGroup* GetParent() const { return parent_; }
   DataRegistry* GetRegistry() const { return registry_; }
+  // The undo list of the registry when it records now, else null.
+  ActionList* GetRecordingList() const;
   // Restores an identifier (from a file or a copy); refused below -1, near the top of the
   // identifier range, and while the node is registered.
   void SetId(std::int32_t id);

@@ -64,11 +64,9 @@ std::unique_ptr<DataCommand> MakeRemoveCommand(const DataGroup& group, unsigned 
   return command;
 }
 
-// The undo list of the group's registry when it records now, else null.
+// The undo list when it records now and the group can write the children it records, else null.
 ActionList* RecordingList(const DataGroup& group) {
-  DataRegistry* registry = group.GetRegistry();
-  ActionList* list = registry != nullptr ? registry->GetActionList() : nullptr;
-  return list != nullptr && !list->IsSuspended() && group.GetSerializer() != nullptr ? list : nullptr;
+  return group.GetSerializer() != nullptr ? group.GetRecordingList() : nullptr;
 }
 
 // The index text of a segment read like the standard text-to-integer conversion; -1 when

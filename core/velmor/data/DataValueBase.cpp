@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataRegistry.h"
@@ -32,12 +31,6 @@ void DataValueBase::NotifySortKeyChanged() {
   if (DataGroup* grandparent = group->GetParent()) {
     grandparent->RepositionSortedChild(*group);
   }
-}
-
-ActionList* DataValueBase::GetRecordingList() const {
-  DataRegistry* registry = GetRegistry();
-  ActionList* list = registry != nullptr ? registry->GetActionList() : nullptr;
-  return list != nullptr && !list->IsSuspended() ? list : nullptr;
 }
 
 std::unique_ptr<DataCommand> DataValueBase::MakeDataCommand(const char* name, const ValueVariant& data) const {

@@ -12,8 +12,6 @@
 
 namespace velmor::data {
 
-class ActionList;
-
 // The type-independent part of every typed value, through which groups, serialisers and the
 // command layer handle values without knowing their type.
 class DataValueBase : public Data {
@@ -55,8 +53,6 @@ class DataValueBase : public Data {
 
  protected:
   CallbackHandleList<>& GetChangedCallbacks() { return changedCallbacks_; }
-  // The undo list of the registry when it records now, else null.
-  ActionList* GetRecordingList() const;
   // A command of that name addressed to this value, with "data" holding the variant.
   std::unique_ptr<DataCommand> MakeDataCommand(const char* name, const ValueVariant& data) const;
   // Sends "DidSetData" with the current value when the registry wants change messages.
