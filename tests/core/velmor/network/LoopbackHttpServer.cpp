@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "LoopbackSocket.h"
+#include "velmor/network/Trimmed.h"
 
 namespace velmor::network::fixture {
 namespace {
@@ -22,12 +23,6 @@ constexpr int kPollMilliseconds = 20;
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 const char* Reason(int status) {
@@ -162,7 +157,7 @@ bool LoopbackHttpServer::ReadRequest(int connection, ReceivedRequest& request) {
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
           request.headerNames.push_back(line.substr(0, colon));
-          request.headers.emplace(Lowered(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
+          request.headers.emplace(Lowered(line.substr(0, colon)), Trimmed(std::string_view(line).substr(colon + 1)));
         }
         lineStart = lineEnd + 2;
       }
