@@ -145,8 +145,10 @@ void HighPerformanceThreadPool::Start(Configuration configuration) {
   for (std::uint64_t index = 0; index < maximum; ++index) {
     auto observer = configuration_.observerFactory ? configuration_.observerFactory() : nullptr;
     workers_.push_back(std::make_unique<Thread>(*this, index, std::move(observer)));
-    workers_.back()->Launch();
   }
+  // Launched only once the list is complete: a running worker that releases dependents reads
+  // the list to wake the others, so it must not change under it.
+  for (auto& worker : workers_) worker->Launch();
 }
 
 void HighPerformanceThreadPool::Stop() {

@@ -143,6 +143,25 @@ TEST(HighPerformanceThreadPoolTest, DependentRunsAfterBothPrerequisitesOnTheRele
   EXPECT_EQ(dependent.pendingPrerequisites, 0);
 }
 
+TEST(HighPerformanceThreadPoolTest, JobsQueuedBeforeStartRunWhileTheWorkersAreStillBeingMade) {
+  // The first worker runs at once and releases dependents, which wakes the other workers.
+  Journal journal;
+  RecordingJob prerequisite(journal, 0);
+  std::vector<std::unique_ptr<RecordingJob>> dependents;
+  for (int i = 1; i <= 8; ++i) {
+    dependents.push_back(std::make_unique<RecordingJob>(journal, i));
+    DependOn(*dependents.back(), {&prerequisite});
+  }
+  Pool pool("Early", Workers(8, 8));
+  pool.PushJob(prerequisite);
+  pool.Start();
+  std::vector<RecordingJob*> pointers{&prerequisite};
+  for (auto& dependent : dependents) pointers.push_back(dependent.get());
+  ASSERT_TRUE(WaitUntilFinished(pointers));
+  pool.Stop();
+  EXPECT_EQ(journal.Ids().size(), 9u);
+}
+
 TEST(HighPerformanceThreadPoolTest, CancelledJobIsFinishedButNotRunAndReleasesNothing) {
   Journal journal;
   RecordingJob cancelled(journal, 1);
