@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "model/PerformanceData.h"
 #include "model/Settings.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/ClientMessageProcessor.h"
 #include "velmor/data/DataGroupFactory.h"
@@ -150,14 +149,11 @@ TEST_F(ModelTest, UndoStateFollowsTheUndoList) {
 
 // The main-thread pump, turn by turn, until the condition holds (at most ten seconds).
 bool PumpUntil(Model& model, const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
+  return testing::WaitUntil([&] {
     model.GetAutomationServer()->GetCommandQueue().Process();
     model.GetClientMessageProcessor()->ProcessMessages();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return condition();
+  });
 }
 
 // The JSON text of a frame that the server sends: kind, 32-bit length, text.
