@@ -85,7 +85,7 @@ class ReferenceResolver {
       VELMOR_LOG_ERROR(Data) << "A reference must name a resource by a relative path inside the resources";
       throw ResolveError();
     }
-    const std::string text = resources_.ReadText(JsonStringText(reference));
+    const std::string text = resources_.ReadResource(JsonStringText(reference));
     rapidjson::Document parsed;
     parsed.Parse<kJsonParseFlags>(text.data(), text.size());
     if (parsed.HasParseError()) {

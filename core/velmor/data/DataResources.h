@@ -9,7 +9,7 @@ class DataResources {
  public:
   virtual ~DataResources() = default;
   // The whole text of the resource; empty when it cannot be read.
-  virtual std::string ReadText(const std::string& path) = 0;
+  virtual std::string ReadResource(const std::string& path) = 0;
 };
 
 }  // namespace velmor::data

@@ -50,7 +50,7 @@ class Track : public DataGroup {
 
 class Resources : public DataResources {
  public:
-  std::string ReadText(const std::string& path) override {
+  std::string ReadResource(const std::string& path) override {
     read.push_back(path);
     const auto file = files.find(path);
     return file == files.end() ? std::string() : file->second;
