@@ -1,0 +1,1 @@
+function upgrade(d) { return d; }

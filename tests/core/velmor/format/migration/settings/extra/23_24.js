@@ -1,0 +1,1 @@
+function downgrade(d) { return d; }
