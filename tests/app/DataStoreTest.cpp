@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/DataStoreSqlite.h"
+#include "support/TestFolders.h"
+
+namespace velmor::analytics {
+namespace {
+
+Hit MakeHit(std::string url, std::uint64_t timestamp) {
+  Hit hit;
+  hit.url = std::move(url);
+  hit.timestamp = timestamp;
+  return hit;
+}
+
+std::vector<std::string> Urls(const std::vector<Hit>& hits) {
+  std::vector<std::string> urls;
+  for (const Hit& hit : hits) urls.push_back(hit.url);
+  return urls;
+}
+
+class DataStoreTest : public ::testing::Test {
+ protected:
+  std::string path = (testing::MakeTestFolder("analytics-store") / "analytics.gai").string();
+  DataStoreSqlite store{path};
+};
+
+TEST_F(DataStoreTest, HitsAreStoredFetchedOldestFirstAndDeleted) {
+  ASSERT_TRUE(store.Open());
+  EXPECT_TRUE(store.AddHits({MakeHit("c=3", 3000), MakeHit("a=1", 1000), MakeHit("it's 'quoted'", 2000)}));
+  EXPECT_EQ(store.CountHits(), 3);
+
+  const std::vector<Hit> all = store.FetchHits(0, 1000);
+  EXPECT_EQ(Urls(all), (std::vector<std::string>{"a=1", "it's 'quoted'", "c=3"}));
+  EXPECT_EQ(all[1].version, "1");
+  EXPECT_EQ(all[1].timestamp, 2000u);
+  EXPECT_EQ(Urls(store.FetchHits(1000, 1)), std::vector<std::string>{"it's 'quoted'"});
+  EXPECT_TRUE(store.FetchHits(3000, 10).empty());
+
+  EXPECT_TRUE(store.DeleteHit(all[1].id));
+  EXPECT_EQ(Urls(store.FetchHits(0, 10)), (std::vector<std::string>{"a=1", "c=3"}));
+  EXPECT_TRUE(store.DeleteAllHits());
+  EXPECT_EQ(store.CountHits(), 0);
+}
+
+TEST_F(DataStoreTest, PropertiesAreInsertedReplacedAndCounted) {
+  ASSERT_TRUE(store.Open());
+  EXPECT_EQ(store.GetProperty("clientID"), "");
+  EXPECT_TRUE(store.SetProperty("clientID", "first"));
+  EXPECT_TRUE(store.SetProperty("clientID", "o'second"));
+  EXPECT_TRUE(store.SetProperty("other", "x"));
+  EXPECT_EQ(store.GetProperty("clientID"), "o'second");
+  EXPECT_EQ(store.GetProperties(), (std::map<std::string, std::string>{{"clientID", "o'second"}, {"other", "x"}}));
+  EXPECT_TRUE(store.AddHit(MakeHit("a", 1)));
+  EXPECT_EQ(store.Count(), 3);
+  EXPECT_TRUE(store.DeleteAll());
+  EXPECT_EQ(store.Count(), 0);
+}
+
+TEST_F(DataStoreTest, ReopeningKeepsTheContents) {
+  ASSERT_TRUE(store.Open());
+  ASSERT_TRUE(store.SetProperty("clientID", "kept"));
+  ASSERT_TRUE(store.AddHit(MakeHit("a", 1)));
+  store.Close();
+  EXPECT_FALSE(store.IsOpen());
+
+  DataStoreSqlite again(path);
+  ASSERT_TRUE(again.Open());
+  EXPECT_EQ(again.GetProperty("clientID"), "kept");
+  EXPECT_EQ(again.CountHits(), 1);
+}
+
+TEST_F(DataStoreTest, DamagedFileIsReplacedByAnEmptyDatabase) {
+  std::ofstream(path, std::ios::binary) << std::string(8192, 'x');
+  ASSERT_TRUE(store.Open());
+  EXPECT_TRUE(store.CheckIntegrity());
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_TRUE(store.AddHit(MakeHit("a", 1)));
+}
+
+TEST_F(DataStoreTest, ClosedStoreFailsQuietly) {
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_FALSE(store.AddHit(MakeHit("a", 1)));
+  EXPECT_FALSE(store.SetProperty("k", "v"));
+  EXPECT_EQ(store.GetProperty("k"), "");
+  EXPECT_TRUE(store.FetchHits(0, 10).empty());
+  EXPECT_EQ(store.Count(), 0);
+
+  DataStoreSqlite unreachable((std::filesystem::path(path).parent_path() / "missing" / "analytics.gai").string());
+  EXPECT_FALSE(unreachable.Open());
+  EXPECT_FALSE(unreachable.IsOpen());
+}
+
+}  // namespace
+}  // namespace velmor::analytics
