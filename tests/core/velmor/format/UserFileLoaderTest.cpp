@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "FakeMigrator.h"
 #include "FakeResources.h"
 #include "support/LogCapture.h"
 #include "velmor/format/UserFileLoader.h"
-#include "velmor/format/UserFileMigrator.h"
 
 namespace velmor::format {
 namespace {
@@ -16,29 +16,6 @@ using logging::channel::Migration;
 using Code = ReadUserFileResult::Code;
 using Steps = std::vector<std::pair<std::int32_t, std::int32_t>>;
 using Texts = std::vector<std::string>;
-
-// Records what it is given; answers with `answer`, or hands the text back unchanged.
-class FakeMigrator : public tidewheel::migration::UserFileMigrator {
- public:
-  struct Call {
-    bool upgrade;
-    std::string json;
-    Texts scripts;
-    Texts metadata;
-  };
-
-  Result Upgrade(const std::string& json, const Texts& scripts, const Texts& metadata) override {
-    calls.push_back({true, json, scripts, metadata});
-    return answer.value_or(Result{{}, json, {}});
-  }
-  Result Downgrade(const std::string& json, const Texts& scripts) override {
-    calls.push_back({false, json, scripts, {}});
-    return answer.value_or(Result{{}, json, {}});
-  }
-
-  std::optional<Result> answer;
-  std::vector<Call> calls;
-};
 
 class UserFileLoaderTest : public ::testing::Test {
  protected:
@@ -61,7 +38,7 @@ class UserFileLoaderTest : public ::testing::Test {
 
   rapidjson::Document document_;
   testing::FakeResources resources_;
-  FakeMigrator migrator_;
+  testing::FakeMigrator migrator_;
   velmor::testing::LogCapture log_;
 };
 
@@ -80,7 +57,7 @@ TEST_F(UserFileLoaderTest, CurrentVersionReadsNoScript) {
 TEST_F(UserFileLoaderTest, OneStepUpgradeRunsOnlyThatScript) {
   AddScript("migration/project/71_72.js");
   AddScript("migration/project/72_73.js");
-  migrator_.answer = FakeMigrator::Result{{}, R"({"version": 73, "migrated": true})", {"Converted"}};
+  migrator_.answer = testing::FakeMigrator::Result{{}, R"({"version": 73, "migrated": true})", {"Converted"}};
 
   const ReadUserFileResult result = Read(UserFileType::Project, R"({"version": 72, "name": "a"})");
 
@@ -89,7 +66,7 @@ TEST_F(UserFileLoaderTest, OneStepUpgradeRunsOnlyThatScript) {
   EXPECT_EQ(result.notifications, (Texts{"Converted"}));
   EXPECT_EQ(resources_.reads, (Texts{"migration/project/72_73.js"}));
   ASSERT_EQ(migrator_.calls.size(), 1u);
-  const FakeMigrator::Call& call = migrator_.calls[0];
+  const testing::FakeMigrator::Call& call = migrator_.calls[0];
   EXPECT_TRUE(call.upgrade);
   EXPECT_EQ(call.scripts, (Texts{"script migration/project/72_73.js"}));
   EXPECT_EQ(call.metadata, (Texts{""}));
@@ -171,7 +148,7 @@ TEST_F(UserFileLoaderTest, FailingScriptFailsTheLoad) {
   AddScript("migration/settings/21_22.js");
   AddScript("migration/settings/22_23.js");
   AddScript("migration/settings/23_24.js");
-  migrator_.answer = FakeMigrator::Result{"boom", {}, {"ignored"}};
+  migrator_.answer = testing::FakeMigrator::Result{"boom", {}, {"ignored"}};
 
   ExpectFailure(Read(UserFileType::Settings, R"({"version": 21})"), Code::MigrationError, "User file upgrade error: boom");
   ExpectFailure(Read(UserFileType::Settings, R"({"version": 24})"), Code::MigrationError,
@@ -180,7 +157,7 @@ TEST_F(UserFileLoaderTest, FailingScriptFailsTheLoad) {
 
 TEST_F(UserFileLoaderTest, UnparsableMigratedTextIsInvalid) {
   AddScript("migration/deck/26_27.js");
-  migrator_.answer = FakeMigrator::Result{{}, "{not json", {"ignored"}};
+  migrator_.answer = testing::FakeMigrator::Result{{}, "{not json", {"ignored"}};
   ExpectFailure(Read(UserFileType::Deck, R"({"version": 26})"), Code::InvalidContents,
                 "Unable to parse migrated user file");
 }
