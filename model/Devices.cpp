@@ -1,5 +1,6 @@
 #include "model/Devices.h"
 
+#include "app/Events.h"
 #include "model/AudioDevice.h"
 #include "model/CommandParameters.h"
 #include "model/TypedChildren.h"
@@ -176,6 +177,8 @@ void Devices::AddAudioDevice(const std::string& id, const std::string& name, con
 
 void Devices::AddMidiDevice(const std::string& id, const std::string& name, bool blocked,
                             const data::CallerID& caller) {
+  // Every connection counts, also that of a blocked device.
+  analytics::SendEvent(analytics::category::kConnection, "Connect MIDI Device", name, analytics::kNoValue);
   auto device = std::make_unique<MidiDevice>();
   device->Id().Set(id, &caller);
   device->Name().Set(name, &caller);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsService.h"
 #include "model/AudioDevice.h"
 #include "GroupCommand.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataRegistry.h"
@@ -201,6 +203,24 @@ TEST_F(DevicesTest, AddedDevicesKeepArrivalOrderAndStayOutOfTheUndoList) {
 
   devices_.RemoveAllChildren(nullptr);
   devices_.SetRegistry(nullptr);
+}
+
+TEST_F(DevicesTest, EveryAddedMidiDeviceIsReportedAsAConnection) {
+  analytics::AnalyticsService service("Velmor Duvire", "1.0",
+                                      (velmor::testing::MakeTestFolder("devices-analytics") / "analytics").string(),
+                                      "collect.test");
+  service.GetTracker("XX-1234567-1");
+  analytics::SetService(&service);
+  devices_.AddMidiDevice("m1", "Pads & Keys", true, caller_);
+  analytics::SetService(nullptr);
+
+  const std::vector<analytics::Hit> hits = service.GetDataStore().FetchHits(0, 10);
+  ASSERT_EQ(hits.size(), 1u);
+  const std::string& url = hits[0].url;
+  for (const std::string part : {"&ea=Connect%20MIDI%20Device&", "&ec=Connection&", "&el=Pads%20%26%20Keys&", "&t=event&"}) {
+    EXPECT_NE(url.find(part), std::string::npos) << part << " in " << url;
+  }
+  EXPECT_EQ(url.find("&ev="), std::string::npos) << url;
 }
 
 }  // namespace
