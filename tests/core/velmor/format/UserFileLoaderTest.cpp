@@ -108,6 +108,7 @@ TEST_F(UserFileLoaderTest, GapInTheChainFailsTheWholeLoad) {
     SCOPED_TRACE(emptyScript ? "empty script" : "missing script");
     migrator_.calls.clear();
     resources_.texts.clear();
+    log_.Clear();
     AddScript("migration/project/70_71.js");
     AddScript("migration/project/72_73.js");
     if (emptyScript) resources_.texts["migration/project/71_72.js"] = "";
@@ -117,6 +118,26 @@ TEST_F(UserFileLoaderTest, GapInTheChainFailsTheWholeLoad) {
     ExpectFailure(result, Code::MigrationError, "Migration script could not be loaded: migration/project/71_72.js");
     EXPECT_TRUE(migrator_.calls.empty());
   }
+}
+
+TEST_F(UserFileLoaderTest, ExtremeVersionsNameTheirFirstScriptInDecimal) {
+  struct Case {
+    UserFileType type;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {UserFileType::Project, R"({"version": -2147483648})",
+       "Migration script could not be loaded: migration/project/-2147483648_-2147483647.js"},
+      {UserFileType::Settings, R"({"version": 2147483647})",
+       "Migration script could not be loaded: migration/settings/23_24.js"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectFailure(Read(c.type, c.text), Code::MigrationError, c.line);
+  }
+  EXPECT_EQ(Read(UserFileType::Project, R"({"version": 2147483647})").code, Code::DowngradeUnsupported);
+  EXPECT_TRUE(migrator_.calls.empty());
 }
 
 TEST_F(UserFileLoaderTest, ContentsThatAreNoUserFile) {
@@ -137,6 +158,7 @@ TEST_F(UserFileLoaderTest, ContentsThatAreNoUserFile) {
   velmor::testing::ErrorHookRecorder hook;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    log_.Clear();  // several cases share a line: each must write its own
     ExpectFailure(Read(UserFileType::Project, c.text), Code::InvalidContents, c.line);
   }
   EXPECT_GE(hook.Calls(), static_cast<int>(std::size(cases)));
