@@ -19,7 +19,6 @@ Model::Model(data::DataGroupFactory& factory)
   coreGroup_->SetRegistry(registry_.get());
   coreGroup_->SetFactory(&factory);
   coreGroup_->SetSerializer(serialization_.get());
-  application_ = application.get();
   const unsigned index = coreGroup_->GetInsertionIndex(*application);
   coreGroup_->InsertChild(std::move(application), index, std::nullopt, nullptr);
   RegisterGroupTypes(factory);
@@ -63,20 +62,27 @@ void Model::OnClientDisconnected() {
   if (automationServer_->ClientCount() == 0) registry_->SetChangeMessagesWanted(false);
 }
 
+// Looked up each time: a client may remove the group by command, and undoing that inserts
+// a new one.
+Application& Model::GetApplication() const { return *FindApplication(); }
+
+Application* Model::FindApplication() const { return coreGroup_->GetTypedChild<Application>("application", 0); }
+
 void Model::UpdateUndoState() {
   const data::ActionList* undoList = registry_->GetActionList();
-  if (undoList == nullptr) return;
+  Application* application = FindApplication();
+  if (undoList == nullptr || application == nullptr) return;
   const data::ActionList& list = *undoList;
   const std::size_t recorded = list.GetHistorySize();
   const std::size_t undoable = list.GetUndoableCount();
   const bool blocked = list.GetUndoBlockCount() != 0;
   const bool undoAvailable = !blocked && undoable > 0;
   const bool redoAvailable = !blocked && undoable < recorded;
-  if (undoAvailable) application_->UndoActionName().Set(list.GetActionTitle(undoable), &callerId_);
-  if (redoAvailable) application_->RedoActionName().Set(list.GetActionTitle(undoable + 1), &callerId_);
-  application_->UndoAvailable().Set(undoAvailable, &callerId_);
-  application_->RedoAvailable().Set(redoAvailable, &callerId_);
-  if (recorded > 0) application_->HaveUnsavedProjectChanges().Set(true, &callerId_);
+  if (undoAvailable) application->UndoActionName().Set(list.GetActionTitle(undoable), &callerId_);
+  if (redoAvailable) application->RedoActionName().Set(list.GetActionTitle(undoable + 1), &callerId_);
+  application->UndoAvailable().Set(undoAvailable, &callerId_);
+  application->RedoAvailable().Set(redoAvailable, &callerId_);
+  if (recorded > 0) application->HaveUnsavedProjectChanges().Set(true, &callerId_);
 }
 
 }  // namespace velmor::tidewheel::model

@@ -43,12 +43,13 @@ class Model : public data::ActionList::Listener {
   void StartAutomationServer(std::uint16_t port = network::RakNetServer::kDefaultPort);
 
   // Sets the application group's undo and redo availability and names from the undo list;
-  // nothing without one.
+  // nothing without one, or while the core group holds no application group.
   void UpdateUndoState();
 
   data::DataRegistry& GetRegistry() const { return *registry_; }
   data::CoreDataGroup& GetCoreGroup() const { return *coreGroup_; }
-  Application& GetApplication() const { return *application_; }
+  // Valid while the core group holds an application group.
+  Application& GetApplication() const;
   data::DataGroupSerializationJSON& GetSerialization() const { return *serialization_; }
   // Null before StartAutomationServer.
   network::RakNetServer* GetAutomationServer() const { return automationServer_.get(); }
@@ -57,11 +58,11 @@ class Model : public data::ActionList::Listener {
  private:
   void OnClientConnected();
   void OnClientDisconnected();
+  Application* FindApplication() const;
 
   data::CallerID callerId_;
   std::unique_ptr<data::DataRegistry> registry_;
   std::unique_ptr<data::CoreDataGroup> coreGroup_;
-  Application* application_ = nullptr;
   std::unique_ptr<network::RakNetServer> automationServer_;
   std::unique_ptr<data::ClientMessageProcessor> clientMessageProcessor_;
   std::unique_ptr<data::DataGroupSerializationJSON> serialization_;

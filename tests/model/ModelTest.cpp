@@ -22,6 +22,7 @@
 #include "support/WaitUntil.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/ClientMessageProcessor.h"
+#include "velmor/data/DataCommand.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataGroupSerializationJSON.h"
 #include "velmor/data/DataRegistry.h"
@@ -144,6 +145,28 @@ TEST_F(ModelTest, UndoStateFollowsTheUndoList) {
 
   application.Redo();
   expect(true, true, "performance", "library");
+  list.RemoveListener(model_.get());
+}
+
+TEST_F(ModelTest, UndoStateFollowsAnApplicationGroupRemovedByCommand) {
+  data::DataRegistry& registry = model_->GetRegistry();
+  registry.EnableUndo();
+  data::ActionList& list = *registry.GetActionList();
+  list.AddListener(model_.get());
+
+  // An automation client may remove the group; the undo list then tells the model at once.
+  const data::CallerID client;
+  ASSERT_TRUE(registry.ProcessCommand(
+      data::DataCommand(R"({"name":"RemoveChildGroup","id":0,"parameters":{"endpoint":"application"}})"), client));
+  EXPECT_EQ(model_->GetCoreGroup().GetChild("application", 0), nullptr);
+
+  // Undoing the removal inserts a new application group, which gets the undo state.
+  list.Undo();
+  Application& restored = model_->GetApplication();
+  EXPECT_EQ(restored.GetParent(), &model_->GetCoreGroup());
+  EXPECT_FALSE(restored.UndoAvailable().Get());
+  EXPECT_TRUE(restored.RedoAvailable().Get());
+  EXPECT_EQ(restored.RedoActionName().Get(), "RemoveChildGroup");
   list.RemoveListener(model_.get());
 }
 
