@@ -190,15 +190,17 @@ TEST_F(ProjectMetadataTest, WriteKeepsTheVersionOfAnOlderFile) {
 }
 
 TEST_F(ProjectMetadataTest, WriteLeavesFilesItCannotHandleUntouched) {
+  constexpr std::size_t kDepth = 200000;
   const struct {
     const char* name;
-    const char* text;
+    std::string text;
     bool logged;
   } cases[] = {
       {"newer", R"({"version": 74, "metadata": {"album": "A"}})", false},
       {"array", R"({"version": 73, "metadata": ["album"]})", true},
       {"damaged", R"({"version": 73, "metadata": )", false},
       {"unmigratable", R"({"version": 60})", false},
+      {"deep", R"({"version": 73, "deep": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
