@@ -109,7 +109,9 @@ const rapidjson::Value& FindMember(const rapidjson::Value& object, const char* n
 std::string JsonToString(const rapidjson::Value& value) {
   rapidjson::StringBuffer buffer;
   UserFileWriter writer(buffer);
-  if (!value.Accept(writer) || !writer.IsComplete() || buffer.GetSize() == 0) {
+  // Writing recurses; a parsed file may nest deeper than the stack allows.
+  if (IsNestedDeeperThan(value, kMaximumJsonNesting) || !value.Accept(writer) || !writer.IsComplete() ||
+      buffer.GetSize() == 0) {
     VELMOR_LOG_ERROR(Format) << "Failed to serialize JSON value to string";
     return {};
   }

@@ -60,6 +60,8 @@ ReadUserFileResult Migrate(rapidjson::Document& document, UserFileMigrator& migr
   // The scripts see the target version already, whichever direction they run.
   document["version"].SetInt(currentVersion);
   const std::string json = data::JsonToString(document);
+  // A document too deep to write (logged by the writer) cannot be handed to the scripts.
+  if (json.empty()) return ReadUserFileResult{Code::InvalidContents, {}, {}};
 
   const bool upgrade = fileVersion < currentVersion;
   const char* direction = upgrade ? "Upgrading" : "Downgrading";

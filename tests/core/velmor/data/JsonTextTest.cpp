@@ -137,6 +137,11 @@ TEST(JsonTextTest, ParsingSurvivesDeepNestingAndReadsWrittenDoublesBackExactly) 
   EXPECT_FALSE(ParseJson(document, JsonToString(written).c_str()).HasParseError());
   EXPECT_EQ(document[0].GetDouble(), stored);
   EXPECT_TRUE(log.Lines().empty());
+
+  // Writing recurses, so what is parsed that deep is refused rather than written.
+  ASSERT_FALSE(ParseJson(document, deep.c_str()).HasParseError());
+  EXPECT_EQ(JsonToString(document), "");
+  EXPECT_TRUE(log.Contains(channel::Format, Severity::Error, "Failed to serialize JSON value to string"));
 }
 
 TEST(JsonTextTest, ReadJsonMemberReturnsFittingMembersAndThrowsOtherwise) {

@@ -184,6 +184,14 @@ TEST_F(UserFileLoaderTest, UnparsableMigratedTextIsInvalid) {
                 "Unable to parse migrated user file");
 }
 
+TEST_F(UserFileLoaderTest, OlderFileTooDeepToWriteIsInvalidWithoutRunningScripts) {
+  AddScript("migration/deck/26_27.js");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const ReadUserFileResult result = Read(UserFileType::Deck, R"({"version": 26, "deep": )" + deep + "}");
+  EXPECT_EQ(result.code, Code::InvalidContents);
+  EXPECT_TRUE(migrator_.calls.empty());
+}
+
 TEST_F(UserFileLoaderTest, PatternMetadataGoesToTheLastPatternStepOnly) {
   AddScript("migration/pattern/6_7.js");
   AddScript("migration/pattern/7_8.js");
