@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 
 #include "velmor/data/JsonText.h"
-#include "velmor/data/SmallJsonDocument.h"
 #include "velmor/filesystem/Files.h"
 #include "velmor/format/UserFileLoader.h"
 #include "velmor/logging/Log.h"
@@ -100,9 +99,6 @@ bool ProjectMetadataSerializer::Write(const Metadata::Attributes& attributes) {
   // changes a project's version or any other member behind the user's back.
   rapidjson::Document project;
   if (data::ParseJson(project, text.c_str()).HasParseError()) return false;
-  // Turning the document back into text recurses through it: a file nested deeper than any
-  // the program writes is left alone rather than exhausting the stack.
-  if (data::IsNestedDeeperThan(project, data::kMaximumJsonNesting)) return false;
   auto& allocator = project.GetAllocator();
   if (!project.HasMember("metadata")) project.AddMember("metadata", rapidjson::Value(rapidjson::kObjectType), allocator);
   rapidjson::Value& metadata = project["metadata"];
