@@ -35,8 +35,9 @@ const HitTypeInfo* FindHitType(HitType type) {
 }
 
 std::string FormatDouble(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", value);
+  // "%f" writes every integer digit: a large value needs far more than a small buffer.
+  std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%f", value)), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%f", value);
   return text;
 }
 

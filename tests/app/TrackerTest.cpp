@@ -134,6 +134,9 @@ TEST_F(TrackerTest, SendsEveryHitType) {
   EXPECT_EQ(store.Last()["exf"], "1");
   ASSERT_TRUE(tracker->SendTiming("Load", 1.5, "project", "big"));
   EXPECT_EQ(store.Last()["utt"], "1.500000");
+  ASSERT_TRUE(tracker->SendTiming("Load", 1e300, "project", "huge"));  // 301 integer digits
+  EXPECT_EQ(std::stod(store.Last()["utt"]), 1e300);
+  EXPECT_TRUE(store.Last()["utt"].ends_with(".000000"));
   ASSERT_TRUE(tracker->SendSocial("net", "like", "page"));
   EXPECT_EQ(store.Last()["st"], "page");
 
