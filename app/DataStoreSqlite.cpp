@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -31,6 +32,10 @@ class Statement {
     if (statement_ != nullptr) sqlite3_bind_int64(statement_, index, value);
     return *this;
   }
+  Statement& Bind(int index, double value) {
+    if (statement_ != nullptr) sqlite3_bind_double(statement_, index, value);
+    return *this;
+  }
   // True when a row is ready to read.
   bool Step() { return statement_ != nullptr && (result_ = sqlite3_step(statement_)) == SQLITE_ROW; }
   // Runs to the end; true when SQLite reported no error.
@@ -53,7 +58,16 @@ class Statement {
   int result_ = SQLITE_OK;
 };
 
-std::uint64_t ToTimestamp(double value) { return value > 0.0 ? static_cast<std::uint64_t>(value) : 0; }
+// Time stamps live in a REAL column and go in and out as such: a signed integer would turn the
+// upper half of the unsigned range negative.
+double FromTimestamp(std::uint64_t timestamp) { return static_cast<double>(timestamp); }
+
+// A damaged or foreign file may hold any number; beyond the unsigned range it is clamped.
+std::uint64_t ToTimestamp(double value) {
+  constexpr double kBeyondRange = 18446744073709551616.0;  // 2^64
+  if (!(value > 0.0)) return 0;
+  return value >= kBeyondRange ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(value);
+}
 
 }  // namespace
 
@@ -145,7 +159,7 @@ bool DataStoreSqlite::AddHit(const Hit& hit) {
   return Statement(connection_, "INSERT INTO hits(version,url,timestamp) VALUES(?,?,?)")
       .Bind(1, hit.version)
       .Bind(2, hit.url)
-      .Bind(3, static_cast<std::int64_t>(hit.timestamp))
+      .Bind(3, FromTimestamp(hit.timestamp))
       .Run();
 }
 
@@ -168,7 +182,7 @@ std::vector<Hit> DataStoreSqlite::FetchHits(std::uint64_t afterTimestamp, std::i
     Execute("ROLLBACK");
     return hits;
   }
-  select.Bind(1, static_cast<std::int64_t>(afterTimestamp)).Bind(2, std::int64_t{limit});
+  select.Bind(1, FromTimestamp(afterTimestamp)).Bind(2, std::int64_t{limit});
   while (select.Step()) {
     if (select.IsNull(1) || select.IsNull(2)) continue;
     hits.push_back({static_cast<std::int32_t>(select.Integer(0)), select.Text(1), select.Text(2),

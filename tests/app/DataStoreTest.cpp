@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ TEST_F(DataStoreTest, HitsAreStoredFetchedOldestFirstAndDeleted) {
   EXPECT_EQ(Urls(store.FetchHits(0, 10)), (std::vector<std::string>{"a=1", "c=3"}));
   EXPECT_TRUE(store.DeleteAllHits());
   EXPECT_EQ(store.CountHits(), 0);
+}
+
+TEST_F(DataStoreTest, TimestampsKeepTheirUnsignedRange) {
+  ASSERT_TRUE(store.Open());
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t upperHalf = (std::uint64_t{1} << 63) + 2048;  // exact as a REAL
+  const std::vector<std::uint64_t> timestamps = {0, 1, 1766000000000, upperHalf, largest};
+  for (const std::uint64_t timestamp : timestamps) ASSERT_TRUE(store.AddHit(MakeHit("a", timestamp)));
+
+  std::vector<std::uint64_t> fetched;
+  for (const Hit& hit : store.FetchHits(0, 10)) fetched.push_back(hit.timestamp);
+  EXPECT_EQ(fetched, std::vector<std::uint64_t>(timestamps.begin() + 1, timestamps.end()));
+  const std::vector<Hit> newest = store.FetchHits(upperHalf, 10);
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest[0].timestamp, largest);
 }
 
 TEST_F(DataStoreTest, PropertiesAreInsertedReplacedAndCounted) {
