@@ -64,11 +64,12 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, DispatchDeletesOnlyDeliveredHitsAndOffersTheRestNextRun) {
-  ASSERT_TRUE(store.AddHits({MakeHit("s=200", 1), MakeHit("s=302", 2), MakeHit("s=404", 3), MakeHit("s=500", 4)}));
+  ASSERT_TRUE(store.AddHits({MakeHit("s=200", 1), MakeHit("s=302", 2), MakeHit("s=399", 3), MakeHit("s=400", 4),
+                             MakeHit("s=404", 5), MakeHit("s=500", 6)}));
   dispatcher->Dispatch();
 
   const std::vector<ReceivedRequest> requests = server.Requests();
-  ASSERT_EQ(requests.size(), 4u);
+  ASSERT_EQ(requests.size(), 6u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/collect");
   EXPECT_EQ(requests[0].headers.at("host"), kHost);
@@ -76,18 +77,18 @@ TEST_F(DispatcherTest, DispatchDeletesOnlyDeliveredHitsAndOffersTheRestNextRun) 
   EXPECT_TRUE(dispatcher->GetUserAgent().starts_with("GAI++/1.0 (U; Windows NT "));
   EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded; charset=UTF-8");
   EXPECT_TRUE(requests[0].body.starts_with("s=200&qt=14400000&z=")) << requests[0].body;
-  EXPECT_TRUE(requests[3].body.starts_with("s=500&")) << requests[3].body;
-  EXPECT_EQ(StoredUrls(), (std::vector<std::string>{"s=404", "s=500"}));
+  EXPECT_TRUE(requests[5].body.starts_with("s=500&")) << requests[5].body;
+  EXPECT_EQ(StoredUrls(), (std::vector<std::string>{"s=400", "s=404", "s=500"}));
 
   // Hits left behind wait for the next run; only newer ones go out now.
-  ASSERT_TRUE(store.AddHit(MakeHit("s=200", 5)));
+  ASSERT_TRUE(store.AddHit(MakeHit("s=200", 7)));
   dispatcher->Dispatch();
-  EXPECT_EQ(server.Requests().size(), 5u);
-  EXPECT_EQ(StoredUrls(), (std::vector<std::string>{"s=404", "s=500"}));
+  EXPECT_EQ(server.Requests().size(), 7u);
+  EXPECT_EQ(StoredUrls(), (std::vector<std::string>{"s=400", "s=404", "s=500"}));
 
   Dispatcher nextRun(store, 120.0, kHost, TransportTo("http://127.0.0.1:" + std::to_string(server.Port())));
   nextRun.Dispatch();
-  EXPECT_EQ(server.Requests().size(), 7u);
+  EXPECT_EQ(server.Requests().size(), 10u);
 }
 
 TEST_F(DispatcherTest, UnreachableHostLeavesHits) {
