@@ -97,6 +97,17 @@ TEST_F(DataStoreTest, DamagedFileIsReplacedByAnEmptyDatabase) {
   EXPECT_TRUE(store.CheckIntegrity());
   EXPECT_EQ(store.Count(), 0);
   EXPECT_TRUE(store.AddHit(MakeHit("a", 1)));
+
+  // A database that opens and reads, yet whose header counts free pages that it lacks.
+  store.Close();
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(36);
+    file.write("\0\0\0\7", 4);
+  }
+  ASSERT_TRUE(store.Open());
+  EXPECT_TRUE(store.CheckIntegrity());
+  EXPECT_EQ(store.Count(), 0);
 }
 
 TEST_F(DataStoreTest, ClosedStoreFailsQuietly) {
