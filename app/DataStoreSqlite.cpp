@@ -184,9 +184,11 @@ std::vector<Hit> DataStoreSqlite::FetchHits(std::uint64_t afterTimestamp, std::i
   }
   select.Bind(1, FromTimestamp(afterTimestamp)).Bind(2, std::int64_t{limit});
   while (select.Step()) {
-    if (select.IsNull(1) || select.IsNull(2)) continue;
-    hits.push_back({static_cast<std::int32_t>(select.Integer(0)), select.Text(1), select.Text(2),
-                    ToTimestamp(select.Real(3))});
+    // A row whose id does not fit a hit's id could not be deleted by it: sending it would
+    // delete another row in its place.
+    const std::int64_t id = select.Integer(0);
+    if (select.IsNull(1) || select.IsNull(2) || id != static_cast<std::int32_t>(id)) continue;
+    hits.push_back({static_cast<std::int32_t>(id), select.Text(1), select.Text(2), ToTimestamp(select.Real(3))});
   }
   Execute("COMMIT");
   return hits;

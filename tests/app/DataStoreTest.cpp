@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,23 @@ TEST_F(DataStoreTest, TimestampsKeepTheirUnsignedRange) {
   const std::vector<Hit> newest = store.FetchHits(upperHalf, 10);
   ASSERT_EQ(newest.size(), 1u);
   EXPECT_EQ(newest[0].timestamp, largest);
+}
+
+TEST_F(DataStoreTest, RowsWhoseIdDoesNotFitAHitAreNotFetched) {
+  ASSERT_TRUE(store.Open());
+  store.Close();
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
+  // 4294967297 would read as id 1, the id of the other row.
+  EXPECT_EQ(sqlite3_exec(connection,
+                         "INSERT INTO hits(id,version,url,timestamp) VALUES(1,'1','near',1),(4294967297,'1','far',2)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(connection);
+
+  ASSERT_TRUE(store.Open());
+  const std::vector<Hit> hits = store.FetchHits(0, 10);
+  EXPECT_EQ(Urls(hits), std::vector<std::string>{"near"});
 }
 
 TEST_F(DataStoreTest, PropertiesAreInsertedReplacedAndCounted) {
