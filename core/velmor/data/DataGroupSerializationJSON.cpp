@@ -30,22 +30,6 @@ class ResolveError : public std::runtime_error {
   ResolveError() : std::runtime_error("resolve error") {}
 };
 
-// Resource paths stay below the resource root: relative, without ".." segments.
-bool IsSafeResourcePath(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string::npos) {
-    return false;
-  }
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const auto end = path.find_first_of("/\\", start);
-    const std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (segment == "..") return false;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return true;
-}
-
 class ReferenceResolver {
  public:
   ReferenceResolver(DataResources& resources, Allocator& allocator) : resources_(resources), allocator_(allocator) {}

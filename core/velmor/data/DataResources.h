@@ -12,4 +12,8 @@ class DataResources {
   virtual std::string ReadResource(const std::string& path) = 0;
 };
 
+// Whether a resource path stays below the resource root: relative, with no drive or scheme,
+// and without ".." segments. Paths from data files must pass before they are used.
+bool IsSafeResourcePath(const std::string& path);
+
 }  // namespace velmor::data

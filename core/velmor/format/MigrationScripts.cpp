@@ -3,7 +3,6 @@
 #include <QDirIterator>
 #include <QString>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -23,16 +22,6 @@ std::vector<std::string> ListResourceFiles(const std::string& folder) {
                        QDirIterator::Subdirectories);
   while (entries.hasNext()) paths.push_back(entries.next().mid(2).toStdString());
   return paths;
-}
-
-bool LeavesItsFolder(const std::string& path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (path.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 }  // namespace
@@ -62,7 +51,7 @@ void InstallMigrationScripts(data::DataResources& resources) {
 }
 
 std::string GetMigrationScriptCopyPath(const std::string& path) {
-  if (LeavesItsFolder(path)) {
+  if (!data::IsSafeResourcePath(path)) {
     VELMOR_LOG_WARNING(Migration) << "Migration script path leads out of the data directory: " << path;
     return {};
   }

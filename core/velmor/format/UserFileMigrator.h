@@ -24,6 +24,4 @@ class UserFileMigrator {
   virtual Result Downgrade(const std::string& json, const std::vector<std::string>& scripts) = 0;
 };
 
-using MigrationResult = UserFileMigrator::Result;
-
 }  // namespace velmor::tidewheel::migration

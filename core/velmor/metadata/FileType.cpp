@@ -57,9 +57,7 @@ const std::map<std::string_view, FileType, std::less<>>& ExtensionToFileType() {
 FileType FileTypeFromExtension(std::string_view extension) {
   if (extension.starts_with('.')) extension.remove_prefix(1);
   std::string lowered(extension);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  URI::ToLowerInPlace(lowered);
   const auto& map = ExtensionToFileType();
   const auto found = map.find(lowered);
   return found == map.end() ? FileType::Unsupported : found->second;

@@ -17,6 +17,7 @@ TEST(MigrationScriptsTest, CopyPathIsUnderTheDataDirectory) {
 TEST(MigrationScriptsTest, CopyPathRefusesToLeaveTheDataDirectory) {
   EXPECT_EQ(GetMigrationScriptCopyPath("migration/../../secret"), "");
   EXPECT_EQ(GetMigrationScriptCopyPath(".."), "");
+  EXPECT_EQ(GetMigrationScriptCopyPath("/etc/passwd"), "");
   EXPECT_NE(GetMigrationScriptCopyPath("migration/..x/a.js"), "");
 }
 
