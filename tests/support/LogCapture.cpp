@@ -37,20 +37,14 @@ std::vector<CapturedLine> LogCapture::Lines() const {
   return lines_;
 }
 
-std::vector<std::string> LogCapture::Messages(const logging::LogChannel& channel) const {
+std::vector<std::string> LogCapture::Messages(const logging::LogChannel& channel,
+                                              std::optional<logging::Severity> severity) const {
   const std::string prefix = "[" + channel.Name() + "] ";
   std::vector<std::string> messages;
   for (const CapturedLine& line : Lines()) {
-    if (line.text.rfind(prefix, 0) == 0) messages.push_back(line.text.substr(prefix.size()));
-  }
-  return messages;
-}
-
-std::vector<std::string> LogCapture::Messages(const logging::LogChannel& channel, logging::Severity severity) const {
-  const std::string prefix = "[" + channel.Name() + "] ";
-  std::vector<std::string> messages;
-  for (const CapturedLine& line : Lines()) {
-    if (line.severity == severity && line.text.rfind(prefix, 0) == 0) messages.push_back(line.text.substr(prefix.size()));
+    if ((!severity || line.severity == *severity) && line.text.starts_with(prefix)) {
+      messages.push_back(line.text.substr(prefix.size()));
+    }
   }
   return messages;
 }

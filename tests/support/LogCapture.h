@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<CapturedLine> Lines() const;
-  // The lines of one channel, without their "[Channel] " prefix.
-  std::vector<std::string> Messages(const logging::LogChannel& channel) const;
-  std::vector<std::string> Messages(const logging::LogChannel& channel, logging::Severity severity) const;
+  // The lines of one channel (of one severity, when given), without their "[Channel] " prefix.
+  std::vector<std::string> Messages(const logging::LogChannel& channel,
+                                    std::optional<logging::Severity> severity = std::nullopt) const;
   bool Contains(const logging::LogChannel& channel, logging::Severity severity, const std::string& message) const;
   void Clear();
 
