@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/LogCapture.h"
+#include "support/OperationTestSupport.h"
 #include "support/TestFolders.h"
 #include "velmor/filesystem/FileRequests.h"
 #include "velmor/filesystem/FileSystemOperationController.h"
@@ -20,25 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
+using thread::testing::DrainUntil;
+using thread::testing::FixedWorkers;
 
 class FileSystemOperationControllerTest : public ::testing::Test {
  protected:
-  static thread::OperationQueue::Configuration Workers(std::uint64_t count) {
-    thread::OperationQueue::Configuration configuration;
-    configuration.threadCount = count;
-    return configuration;
-  }
   void Put(const fs::path& path, const std::string& text = "data") {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
   }
   static std::string Uri(const fs::path& path) { return UriTextOfPath(path.string()); }
-  void DrainUntil(const std::function<bool()>& condition) {
-    while (!condition()) {
-      queue.GetCompletionQueue().Process();
-      std::this_thread::yield();
-    }
-  }
   // Holds the only worker until released, so that requests queue behind it. Handle 1.
   void BlockWorker() {
     queue.AddOperation([this](thread::Operation&) {
@@ -47,7 +38,7 @@ class FileSystemOperationControllerTest : public ::testing::Test {
   }
 
   fs::path folder = testing::MakeTestFolder("controller");
-  thread::OperationQueue queue{Workers(1), "StudioOperationQueue"};
+  thread::OperationQueue queue{FixedWorkers(1), "StudioOperationQueue"};
   DefaultSidecarTransfer sidecars{[](const std::string& media) { return media + ".xml"; }};
   std::optional<FileSystemOperationController> controller{std::in_place, queue, sidecars};
   std::atomic<bool> released{false};
@@ -83,7 +74,7 @@ TEST_F(FileSystemOperationControllerTest, EmptyRequestsStillCallBack) {
   controller->ForEachBatchOfFileUris({}, thread::OperationGroup::Preparer({}), FileSystemOperationController::BatchCallback(),
                                      [&](bool ok) { walked = ok; });
   EXPECT_TRUE(walked);  // before the request returns
-  DrainUntil([&] { return calls == 6; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return calls == 6; }));
   EXPECT_TRUE(fs::is_directory(folder / "made"));
 }
 
@@ -100,7 +91,7 @@ TEST_F(FileSystemOperationControllerTest, RequestsDoTheirWorkAndReportProgressTo
                                       });
   std::optional<std::vector<FileSizeResult>> sizes;
   controller->GetFileSizes({Uri(folder / "in/a.wav")}, {}, [&](bool, std::vector<FileSizeResult> s) { sizes = s; });
-  DrainUntil([&] { return copies && sizes; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return copies && sizes; }));
   ASSERT_EQ(copies->size(), 2u);
   EXPECT_EQ((*copies)[1].status, CopyResult::Status::Copied);
   EXPECT_TRUE(fs::exists(folder / "out/b.wav"));
@@ -127,7 +118,7 @@ TEST_F(FileSystemOperationControllerTest, CallbacksReceiveTheResults) {
   controller->MoveFileUrisToTrash({Uri(folder / "trash.wav")}, [&](bool ok) { trashed = ok; });
   controller->MoveFileUrisToDirectory({Uri(folder / "move.wav")}, (folder / "sub").string(), {},
                                       [&](bool, std::vector<MoveResult> results) { moved = results; });
-  DrainUntil([&] { return converted && sorted && trashed && moved; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return converted && sorted && trashed && moved; }));
   EXPECT_EQ(*converted, (Texts{Uri(folder / "a b.mp3"), (folder / "sub").string()}));
   EXPECT_EQ(sorted->first, Texts{Uri(folder / "sub")});
   EXPECT_EQ(sorted->second, Texts{Uri(folder / "a b.mp3")});
@@ -153,7 +144,7 @@ TEST_F(FileSystemOperationControllerTest, CancelledRequestsReportFailure) {
                                      [&](RemoveEmptyDirectoriesResult r) { removed = r; });
   for (std::uint64_t handle : {2, 3, 4}) queue.FindOperation(handle)->Cancel();
   released = true;
-  DrainUntil([&] { return sized && trashed && removed; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return sized && trashed && removed; }));
   EXPECT_FALSE(*sized);
   EXPECT_FALSE(*trashed);  // the file was never handled
   EXPECT_TRUE(fs::exists(folder / "a.wav"));
@@ -173,7 +164,7 @@ TEST_F(FileSystemOperationControllerTest, WalksInBatchesUntilDone) {
         batches.push_back(std::move(files));
       },
       [&](bool ok) { done = ok; });
-  DrainUntil([&] { return done.has_value(); });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return done.has_value(); }));
   EXPECT_TRUE(*done);
   ASSERT_EQ(batches.size(), 4u);
   EXPECT_EQ(batches[0].size(), 50u);
@@ -191,7 +182,7 @@ TEST_F(FileSystemOperationControllerTest, CancellingTheCurrentBatchEndsTheWalk) 
                                      [&](bool ok) { done = ok; });
   queue.FindOperation(2)->Cancel();
   released = true;
-  DrainUntil([&] { return done.has_value(); });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return done.has_value(); }));
   EXPECT_FALSE(*done);
   EXPECT_EQ(batches, 0);
 }
@@ -203,7 +194,7 @@ TEST_F(FileSystemOperationControllerTest, DestructionAbortsPendingRequestsWithou
   controller->MoveFileUrisToTrash({Uri(folder / "a.wav")}, [&](bool) { calledBack = true; });
   controller.reset();
   released = true;
-  DrainUntil([&] { return queue.FindOperation(2) == nullptr; });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return queue.FindOperation(2) == nullptr; }));
   EXPECT_FALSE(calledBack);
   EXPECT_TRUE(fs::exists(folder / "a.wav"));
 }

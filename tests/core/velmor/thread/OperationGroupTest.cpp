@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "OperationTestSupport.h"
+#include "support/OperationTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace velmor::thread {
