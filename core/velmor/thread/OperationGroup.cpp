@@ -26,9 +26,7 @@ OperationGroup::Preparer::Preparer(std::weak_ptr<OperationGroup> group)
     : active_(!group.expired()), group_(std::move(group)) {}
 
 Operation::ProgressConfiguration OperationGroup::Preparer::AddItem(double weight, std::string name) {
-  const auto group = group_.lock();
-  if (!group) return Inactive();
-  return group->Append({weight}, {std::move(name)});
+  return AddItems(std::vector<double>{weight}, {std::move(name)});
 }
 
 Operation::ProgressConfiguration OperationGroup::Preparer::AddItems(const std::vector<double>& weights,
@@ -40,9 +38,7 @@ Operation::ProgressConfiguration OperationGroup::Preparer::AddItems(const std::v
 
 Operation::ProgressConfiguration OperationGroup::Preparer::AddItems(std::uint64_t count, double weight,
                                                                     std::vector<std::string> names) {
-  const auto group = group_.lock();
-  if (!group) return Inactive();
-  return group->Append(std::vector<double>(count, weight), std::move(names));
+  return AddItems(std::vector<double>(count, weight), std::move(names));
 }
 
 Operation::ProgressConfiguration OperationGroup::Preparer::PrepareOperationForRemainingItems(Operation& operation) {
