@@ -77,11 +77,14 @@ std::size_t CountPhysicalCores(const std::string& cpuFolder) {
   return cores.size();
 }
 
-std::size_t PhysicalCoreCount() {
-  const std::size_t cores = CountPhysicalCores("/sys/devices/system/cpu");
-  if (cores > 0) return cores;
+std::size_t HardwareThreadCount() {
   const unsigned threads = std::thread::hardware_concurrency();
   return threads > 0 ? threads : 1;
+}
+
+std::size_t PhysicalCoreCount() {
+  const std::size_t cores = CountPhysicalCores("/sys/devices/system/cpu");
+  return cores > 0 ? cores : HardwareThreadCount();
 }
 
 }  // namespace velmor::os

@@ -26,6 +26,9 @@ bool SetCurrentThreadPriority(ThreadPriority priority);
 // (normally "/sys/devices/system/cpu"); 0 when the topology cannot be read.
 std::size_t CountPhysicalCores(const std::string& cpuFolder);
 
+// Hardware threads of this machine; at least 1, also when the number cannot be read.
+std::size_t HardwareThreadCount();
+
 // Physical processor cores of this machine; the number of hardware threads when the topology
 // is unavailable, and at least 1.
 std::size_t PhysicalCoreCount();

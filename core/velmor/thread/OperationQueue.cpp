@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "velmor/logging/Log.h"
+#include "velmor/os/Threads.h"
 
 namespace velmor::thread {
 namespace {
@@ -13,10 +14,8 @@ constexpr auto kAbortPollInterval = std::chrono::milliseconds(10);
 
 std::uint64_t WorkerCount(const OperationQueue::Configuration& configuration) {
   switch (configuration.threadCountMode) {
-    case OperationQueue::OnePerHardwareThread: {
-      const unsigned threads = std::thread::hardware_concurrency();
-      return threads > 0 ? threads : 1;
-    }
+    case OperationQueue::OnePerHardwareThread:
+      return os::HardwareThreadCount();
     case OperationQueue::OnePerPhysicalCore:
       return GetPhysicalCoreCount();
     default:

@@ -43,6 +43,7 @@ TEST(ThreadsTest, PhysicalCoresAreUniquePackageAndCorePairs) {
   EXPECT_EQ(CountPhysicalCores(root.string()), 3u);
   EXPECT_EQ(CountPhysicalCores((root / "missing").string()), 0u);
   EXPECT_GE(PhysicalCoreCount(), 1u);
+  EXPECT_GE(HardwareThreadCount(), 1u);
 }
 
 }  // namespace
