@@ -1,7 +1,5 @@
 #include "velmor/filesystem/DirectoryWalk.h"
 
-#include <algorithm>
-
 #include "velmor/filesystem/FileRequests.h"
 #include "velmor/filesystem/Files.h"
 #include "velmor/filesystem/Paths.h"
@@ -109,20 +107,6 @@ void DirectoryWalk::Accept(FileUriBatch& batch) {
                          std::make_move_iterator(batch.folders.end()));
   batch.folders.clear();
   iterator_ = std::move(batch.position);
-}
-
-std::vector<std::string> RemoveNestedDirectories(std::vector<std::string> folders) {
-  for (std::string& folder : folders) {
-    if (!folder.ends_with('/')) folder += '/';
-  }
-  std::sort(folders.begin(), folders.end());
-  std::vector<std::string> kept;
-  for (std::string& folder : folders) {
-    // Every entry ends with "/", so a folder inside a kept one begins with all of it.
-    if (!kept.empty() && folder.starts_with(kept.back())) continue;
-    kept.push_back(std::move(folder));
-  }
-  return kept;
 }
 
 }  // namespace velmor::filesystem

@@ -63,8 +63,4 @@ class DirectoryWalk {
   std::deque<std::string> pendingFolders_;
 };
 
-// The folders (URI texts or paths) without duplicates and without folders inside another
-// listed folder, each ending with "/", in ascending byte order.
-std::vector<std::string> RemoveNestedDirectories(std::vector<std::string> folders);
-
 }  // namespace velmor::filesystem

@@ -1,5 +1,7 @@
 #include "velmor/filesystem/FileSystemOperationController.h"
 
+#include <algorithm>
+
 #include "velmor/filesystem/EmptyDirectoryRemoval.h"
 #include "velmor/filesystem/FileRequests.h"
 #include "velmor/filesystem/FileTransfers.h"
@@ -184,7 +186,17 @@ void FileSystemOperationController::ForEachBatchOfFileUris(std::vector<std::stri
 }
 
 std::vector<std::string> FileSystemOperationController::RemoveNestedDirectories(std::vector<std::string> folders) {
-  return filesystem::RemoveNestedDirectories(std::move(folders));
+  for (std::string& folder : folders) {
+    if (!folder.ends_with('/')) folder += '/';
+  }
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::string> kept;
+  for (std::string& folder : folders) {
+    // Every entry ends with "/", so a folder inside a kept one begins with all of it.
+    if (!kept.empty() && folder.starts_with(kept.back())) continue;
+    kept.push_back(std::move(folder));
+  }
+  return kept;
 }
 
 void FileSystemOperationController::StartWalk(std::vector<std::string> folderUris, bool withSizes,

@@ -74,6 +74,8 @@ class FileSystemOperationController {
                               BatchCallback batch, DoneCallback done);
   void ForEachBatchOfFileUris(std::vector<std::string> folderUris, thread::OperationGroup::Preparer group,
                               SizedBatchCallback batch, DoneCallback done);
+  // The folders (URI texts or paths) without duplicates and without folders inside another
+  // listed folder, each ending with "/", in ascending byte order.
   static std::vector<std::string> RemoveNestedDirectories(std::vector<std::string> folders);
 
   void RemoveEmptyDirectories(std::vector<std::string> directoryUris,

@@ -115,12 +115,5 @@ TEST_F(DirectoryWalkTest, CancelledBatchReadsNothing) {
   EXPECT_TRUE(walk.ReadBatch(operation.Context()).files.empty());
 }
 
-TEST(RemoveNestedDirectories, KeepsOnlyOutermostFolders) {
-  EXPECT_EQ(RemoveNestedDirectories({"file:///C:/A", "file:///C:/A/B/", "file:///C:/A", "file:///C:/AB"}),
-            (Texts{"file:///C:/A/", "file:///C:/AB/"}));
-  EXPECT_EQ(RemoveNestedDirectories({"/m/Music2", "/m/Music", ""}), Texts{"/"});
-  EXPECT_EQ(RemoveNestedDirectories({"/m/Music2", "/m/Music"}), (Texts{"/m/Music/", "/m/Music2/"}));
-}
-
 }  // namespace
 }  // namespace velmor::filesystem

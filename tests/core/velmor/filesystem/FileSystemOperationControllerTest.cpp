@@ -199,5 +199,13 @@ TEST_F(FileSystemOperationControllerTest, DestructionAbortsPendingRequestsWithou
   EXPECT_TRUE(fs::exists(folder / "a.wav"));
 }
 
+TEST(RemoveNestedDirectories, KeepsOnlyOutermostFolders) {
+  constexpr auto removeNested = &FileSystemOperationController::RemoveNestedDirectories;
+  EXPECT_EQ(removeNested({"file:///C:/A", "file:///C:/A/B/", "file:///C:/A", "file:///C:/AB"}),
+            (Texts{"file:///C:/A/", "file:///C:/AB/"}));
+  EXPECT_EQ(removeNested({"/m/Music2", "/m/Music", ""}), Texts{"/"});
+  EXPECT_EQ(removeNested({"/m/Music2", "/m/Music"}), (Texts{"/m/Music/", "/m/Music2/"}));
+}
+
 }  // namespace
 }  // namespace velmor::filesystem
