@@ -14,8 +14,9 @@ namespace {
 // that is not itself a link.
 std::optional<EntryKind> KindOf(const fs::directory_entry& entry, const std::string& path) {
   std::error_code error;
-  if (fs::is_regular_file(entry.status(error))) return EntryKind::RegularFile;
-  if (error || !fs::is_directory(entry.status(error))) return std::nullopt;
+  const fs::file_status status = entry.status(error);
+  if (fs::is_regular_file(status)) return EntryKind::RegularFile;
+  if (error || !fs::is_directory(status)) return std::nullopt;
   const fs::file_status own = entry.symlink_status(error);
   if (error) {
     VELMOR_LOG_WARNING(Library) << "Failed to determine if directory '" << path
