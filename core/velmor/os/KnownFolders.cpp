@@ -36,10 +36,13 @@ std::string FolderBelowHome(const std::string& environmentName, const char* defa
   return home.empty() ? std::string() : home + "/" + defaultBelowHome;
 }
 
+// $XDG_CONFIG_HOME or ~/.config: the roaming data folder, and the one that holds user-dirs.dirs.
+std::string ConfigFolder() { return FolderBelowHome("XDG_CONFIG_HOME", ".config"); }
+
 // The value of `key` in user-dirs.dirs: a line such as XDG_MUSIC_DIR="$HOME/Music".
 // Only "$HOME/..." and absolute values are valid there.
 std::string UserDirsEntry(const std::string& key, const std::string& home) {
-  const std::string config = FolderBelowHome("XDG_CONFIG_HOME", ".config");
+  const std::string config = ConfigFolder();
   if (config.empty()) return {};
   std::ifstream file(config + "/user-dirs.dirs");
   std::string line;
@@ -70,7 +73,7 @@ std::string LocalApplicationDataFolder() { return FolderBelowHome("XDG_DATA_HOME
 std::string KnownFolderPath(KnownFolder folder) {
   switch (folder) {
     case KnownFolder::LocalApplicationData: return LocalApplicationDataFolder();
-    case KnownFolder::RoamingApplicationData: return FolderBelowHome("XDG_CONFIG_HOME", ".config");
+    case KnownFolder::RoamingApplicationData: return ConfigFolder();
     case KnownFolder::Desktop: return UserFolder("XDG_DESKTOP_DIR", "Desktop");
     case KnownFolder::Documents: return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
     case KnownFolder::Downloads: return UserFolder("XDG_DOWNLOAD_DIR", "Downloads");
