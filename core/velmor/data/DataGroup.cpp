@@ -232,8 +232,7 @@ DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) {
   if (!child) return nullptr;
   DataGroup* raw = child.get();
   const std::string key = raw->GetName();
-  const unsigned index = GetInsertionIndex(*raw);
-  InsertChild(std::move(child), index, std::nullopt, nullptr);
+  AddChildFromCaller(std::move(child), nullptr);
   // A refused child has been destroyed: answer null rather than its stale address.
   return Holds(key, raw) ? raw : nullptr;
 }

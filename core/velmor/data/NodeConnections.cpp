@@ -38,9 +38,7 @@ void ConnectNodes(data::DataGroup& a, data::DataGroup& b, ConnectionType type, i
   if (container == nullptr) return;
   FillDefaultPorts(ports, count);
   for (const auto& [fromPort, toPort] : ports) {
-    auto connection = MakeConnection(a, b, type, fromPort, toPort);
-    const unsigned index = container->GetInsertionIndex(*connection);
-    container->InsertChild(std::move(connection), index, std::nullopt, nullptr);
+    container->AddChildFromCaller(MakeConnection(a, b, type, fromPort, toPort), nullptr);
   }
 }
 
