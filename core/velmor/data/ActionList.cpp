@@ -43,7 +43,8 @@ void ActionList::Tell(Notification notification) {
 }
 
 int ActionList::OpenAction(Action action) {
-  const int id = action.id;
+  const int id = nextActionId_++;
+  action.id = id;
   pending_.push_back(std::move(action));
   openActions_[id] = &pending_.back();
   return id;
@@ -52,7 +53,6 @@ int ActionList::OpenAction(Action action) {
 int ActionList::BeginAction(std::string title) {
   if (suspended_) return -1;
   Action action;
-  action.id = nextActionId_++;
   action.title = std::move(title);
   return OpenAction(std::move(action));
 }
@@ -60,7 +60,6 @@ int ActionList::BeginAction(std::string title) {
 int ActionList::BeginAction(std::int64_t startTime, std::int32_t mergeKey, std::string title) {
   if (suspended_) return -1;
   Action action;
-  action.id = nextActionId_++;
   action.title = std::move(title);
   action.startTime = startTime;
   action.mergeable = true;
@@ -79,7 +78,6 @@ bool ActionList::StartMouseAction(std::vector<std::int32_t> allowedDataIds, std:
             });
   if (covered) return false;
   Action action;
-  action.id = nextActionId_++;
   action.title = std::move(title);
   action.startTime = time::MonotonicMilliseconds();
   action.mergeable = true;
@@ -125,11 +123,7 @@ void ActionList::EndAction(int actionId) {
 void ActionList::CancelAction(int actionId) {
   Action* action = TakeOpenAction(actionId);
   if (action == nullptr) return;
-  std::vector<const DataCommand*> commands;
-  for (auto change = action->changes.rbegin(); change != action->changes.rend(); ++change) {
-    commands.push_back(change->undo.get());
-  }
-  Replay(commands);
+  ReplayUndo(*action);
   EraseFromHistory(FindInHistory(*action));
   Tell(&Listener::OnActionListChanged);
 }
@@ -336,11 +330,7 @@ void ActionList::Undo() {
     (--before)->mergeable = false;
   }
   --position_;
-  std::vector<const DataCommand*> commands;
-  for (auto change = position_->changes.rbegin(); change != position_->changes.rend(); ++change) {
-    commands.push_back(change->undo.get());
-  }
-  Replay(commands);
+  ReplayUndo(*position_);
   Tell(&Listener::OnActionListChanged);
 }
 
@@ -351,6 +341,14 @@ void ActionList::Redo() {
   Replay(commands);
   ++position_;
   Tell(&Listener::OnActionListChanged);
+}
+
+void ActionList::ReplayUndo(const Action& action) {
+  std::vector<const DataCommand*> commands;
+  for (auto change = action.changes.rbegin(); change != action.changes.rend(); ++change) {
+    commands.push_back(change->undo.get());
+  }
+  Replay(commands);
 }
 
 void ActionList::Replay(const std::vector<const DataCommand*>& commands) {

@@ -124,6 +124,7 @@ class ActionList {
  private:
   using Actions = std::list<Action>;
 
+  // Gives the action the next id and keeps it pending until its first change; its id.
   int OpenAction(Action action);
   // Takes the action out of the open ones, ending the undo block it held; one without changes
   // is discarded at once (null).
@@ -141,6 +142,8 @@ class ActionList {
   void Close(Actions::iterator action);
   bool IsOpenWithChanges(const Action& action) const;
   void Replay(const std::vector<const DataCommand*>& commands);
+  // Replays the action's undo commands from the last to the first.
+  void ReplayUndo(const Action& action);
   template <typename Notification>
   void Tell(Notification notification);
 
