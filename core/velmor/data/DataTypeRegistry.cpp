@@ -7,19 +7,15 @@
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/SmallJsonDocument.h"
 #include "velmor/data/UserFileException.h"
-#include "velmor/logging/Log.h"
 
 namespace velmor::data {
 namespace {
 
 using Allocator = rapidjson::Value::AllocatorType;
 
-[[noreturn]] void Fail(const char* message, int code) {
-  VELMOR_LOG_ERROR(Format) << message;
-  throw format::UserFileException(code);
-}
+using format::ThrowUserFileException;
 
-[[noreturn]] void BadJsonType() { Fail("Bad JSON value type", 0); }
+[[noreturn]] void BadJsonType() { ThrowUserFileException("Bad JSON value type", 0); }
 
 // The plain conversions of each element type, T to JSON and JSON to T.
 
@@ -92,16 +88,13 @@ void ReadJson(const rapidjson::Value& json, Color& value) {
     valid = high >= 0 && low >= 0;
     channels[i] = (high * 16 + low) / 255.0;
   }
-  if (!valid) {
-    VELMOR_LOG_ERROR(Format) << "Invalid color \"" << text << "\" - #aarrggbb expected";
-    throw format::UserFileException(0);
-  }
+  if (!valid) ThrowUserFileException("Invalid color \"" + std::string(text) + "\" - #aarrggbb expected", 0);
   value = Color{channels[1], channels[2], channels[3], channels[0]};
 }
 
 void ReadJson(const rapidjson::Value& json, std::pair<double, double>& pair) {
   if (!json.IsArray()) BadJsonType();
-  if (json.Size() != 2) Fail("Bad JSON value array size", 0);
+  if (json.Size() != 2) ThrowUserFileException("Bad JSON value array size", 0);
   ReadJson(json[0], pair.first);
   ReadJson(json[1], pair.second);
 }
@@ -135,12 +128,12 @@ void RegisterBuiltIn(DataTypeRegistry& registry, const char* specifier) {
       specifier,
       [](const DataValueBase& value, Allocator& allocator) {
         const auto* typed = dynamic_cast<const DataValue<T>*>(&value);
-        if (typed == nullptr) Fail("Bad data value type", 1);
+        if (typed == nullptr) ThrowUserFileException("Bad data value type", 1);
         return WriteJson(typed->Get(), allocator);
       },
       [](DataValueBase& value, const rapidjson::Value& json) {
         auto* typed = dynamic_cast<DataValue<T>*>(&value);
-        if (typed == nullptr) Fail("Bad data value type", 1);
+        if (typed == nullptr) ThrowUserFileException("Bad data value type", 1);
         T converted{};
         ReadJson(json, converted);
         const CallerID caller;
@@ -184,8 +177,7 @@ void DataTypeRegistry::FromJson(const std::string& specifier, DataValueBase& val
 const DataTypeRegistry::Conversions& DataTypeRegistry::Find(const std::string& specifier) const {
   const auto found = conversions_.find(specifier);
   if (found == conversions_.end()) {
-    VELMOR_LOG_ERROR(Format) << "No type registered for data type specifier \"" << specifier << "\"";
-    throw format::UserFileException(2);
+    ThrowUserFileException("No type registered for data type specifier \"" + specifier + "\"", 2);
   }
   return found->second;
 }

@@ -13,13 +13,9 @@
 namespace velmor::data {
 namespace {
 
+using format::ThrowUserFileException;
 using format::UserFileException;
 using format::UserFileSchemaEntry;
-
-[[noreturn]] void Fail(const std::string& message, int code) {
-  VELMOR_LOG_ERROR(Format) << message;
-  throw UserFileException(code);
-}
 
 bool IsDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -34,14 +30,14 @@ DataValueBase& ResolveValue(const UserFileSchemaEntry& entry, const DataGroup& g
     throw UserFileException(2);
   }
   Data* node = group.FindByEndpoint(endpoint);
-  if (node == nullptr) Fail("Failed to resolve endpoint", 1);
+  if (node == nullptr) ThrowUserFileException("Failed to resolve endpoint", 1);
   auto* value = dynamic_cast<DataValueBase*>(node);
-  if (value == nullptr) Fail("Endpoint does not refer to a data value", 1);
+  if (value == nullptr) ThrowUserFileException("Endpoint does not refer to a data value", 1);
   return *value;
 }
 
 const UserFileSchemaEntry& ElementOf(const UserFileSchemaEntry& entry) {
-  if (entry.element.empty()) Fail("Format has no element node", 2);
+  if (entry.element.empty()) ThrowUserFileException("Format has no element node", 2);
   return entry.element.front();
 }
 
@@ -52,7 +48,7 @@ std::optional<EndpointFormat::Variables> BindArrayVariable(const UserFileSchemaE
   if (entry.text.empty()) return std::nullopt;
   EndpointFormat::Variables bound = variables;
   if (!bound.emplace(entry.text, 0).second) {
-    Fail("Attempt by format to reuse variable name \"" + entry.text + "\"", 2);
+    ThrowUserFileException("Attempt by format to reuse variable name \"" + entry.text + "\"", 2);
   }
   return bound;
 }
@@ -81,9 +77,9 @@ void EndpointFormat::Read(const rapidjson::Value& json, const UserFileSchemaEntr
       types.FromJson(entry.typeSpecifier, ResolveValue(entry, group, variables), json);
       return;
     case UserFileSchemaEntry::Array: {
-      if (!json.IsArray()) Fail("Array expected", 0);
+      if (!json.IsArray()) ThrowUserFileException("Array expected", 0);
       const auto count = static_cast<std::int32_t>(json.Size());
-      if (entry.arrayLength >= 0 && entry.arrayLength != count) Fail("Wrong length for array", 0);
+      if (entry.arrayLength >= 0 && entry.arrayLength != count) ThrowUserFileException("Wrong length for array", 0);
       if (entry.arrayLength < 0 && readArrayLength) readArrayLength(entry.lengthName, count, variables);
       const UserFileSchemaEntry& element = ElementOf(entry);
       ForEachElement(entry, count, variables, [&](const Variables& elementVariables, std::int32_t i) {
@@ -95,12 +91,12 @@ void EndpointFormat::Read(const rapidjson::Value& json, const UserFileSchemaEntr
     default:
       break;
   }
-  if (!json.IsObject()) Fail("Object expected", 0);
+  if (!json.IsObject()) ThrowUserFileException("Object expected", 0);
   for (const format::UserFileSchemaNode& member : entry.members) {
     if (member.child.empty()) continue;
     const auto found = json.FindMember(member.key.c_str());
     const rapidjson::Value* memberJson = found != json.MemberEnd() ? &found->value : member.defaultValue.get();
-    if (memberJson == nullptr) Fail("Required member missing: \"" + member.key + "\"", 0);
+    if (memberJson == nullptr) ThrowUserFileException("Required member missing: \"" + member.key + "\"", 0);
     Read(*memberJson, member.child.front(), group, types, readValue, readArrayLength, variables);
   }
 }
@@ -114,7 +110,7 @@ std::optional<rapidjson::Value> EndpointFormat::Write(const UserFileSchemaEntry&
                                                       const Variables& variables) {
   switch (entry.kind) {
     case UserFileSchemaEntry::Callback:
-      if (!writeValue) Fail("No value callback", 3);
+      if (!writeValue) ThrowUserFileException("No value callback", 3);
       return writeValue(entry.text, allocator, variables);
     case UserFileSchemaEntry::Value: {
       const DataValueBase* value = &ResolveValue(entry, group, variables);
@@ -126,7 +122,7 @@ std::optional<rapidjson::Value> EndpointFormat::Write(const UserFileSchemaEntry&
     case UserFileSchemaEntry::Array: {
       std::int32_t count = entry.arrayLength;
       if (count < 0) {
-        if (!writeArrayLength) Fail("No array length callback", 3);
+        if (!writeArrayLength) ThrowUserFileException("No array length callback", 3);
         count = writeArrayLength(entry.lengthName, variables);
       }
       const UserFileSchemaEntry& element = ElementOf(entry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace velmor::format {
 
 // Thrown by value when a user file does not fit what reads or writes it; the reason has been
@@ -13,5 +15,8 @@ class UserFileException {
  private:
   int code_;
 };
+
+// Logs the message at ERROR on Format and throws a UserFileException with the code.
+[[noreturn]] void ThrowUserFileException(const std::string& message, int code);
 
 }  // namespace velmor::format
