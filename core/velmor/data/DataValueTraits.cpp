@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "velmor/URI.h"
+
 namespace velmor::data {
 
 namespace detail {
@@ -57,17 +59,7 @@ unsigned int TruncateToUnsigned(double value) {
   return static_cast<unsigned int>(static_cast<std::uint64_t>(Saturate<std::int64_t>(value)));
 }
 
-std::vector<std::string> SplitAtCommas(std::string_view text) {
-  std::vector<std::string> list;
-  if (text.empty()) return list;
-  std::size_t start = 0;
-  while (true) {
-    const auto comma = text.find(',', start);
-    list.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return list;
-    start = comma + 1;
-  }
-}
+std::vector<std::string> SplitAtCommas(std::string_view text) { return SplitString(text, ",", false); }
 
 std::string JoinWithCommas(const std::vector<std::string>& list) {
   std::string text;

@@ -11,17 +11,13 @@ std::string ValueTraits<std::vector<std::pair<double, double>>>::ToString(const 
 }
 
 bool ValueTraits<std::vector<std::pair<double, double>>>::FromString(std::string_view text, List& value) {
-  List read;
-  detail::ReadElements<std::pair<double, double>>(
-      text,
-      [](std::string_view piece, std::pair<double, double>& pair) {
+  value = detail::ReadElements<std::pair<double, double>>(
+      text, [](std::string_view piece, std::pair<double, double>& pair) {
         if (piece.empty()) return true;
         const auto bar = piece.find('|');
         return bar != std::string_view::npos && detail::ParseNumber(piece.substr(0, bar), pair.first) &&
                detail::ParseNumber(piece.substr(bar + 1), pair.second);
-      },
-      [&read](std::pair<double, double> pair) { read.push_back(pair); });
-  value = std::move(read);
+      });
   return true;
 }
 
@@ -31,15 +27,11 @@ std::string ValueTraits<std::vector<Color>>::ToString(const List& value) {
 
 bool ValueTraits<std::vector<Color>>::FromString(std::string_view text, List& value) {
   bool refused = false;
-  List read;
-  detail::ReadElements<Color>(
-      text,
-      [&refused](std::string_view piece, Color& color) {
-        const bool read = ValueTraits<Color>::FromString(piece, color);
-        refused = refused || !read;
-        return read;
-      },
-      [&read](Color color) { read.push_back(color); });
+  List read = detail::ReadElements<Color>(text, [&refused](std::string_view piece, Color& color) {
+    const bool accepted = ValueTraits<Color>::FromString(piece, color);
+    refused = refused || !accepted;
+    return accepted;
+  });
   if (refused) return false;
   value = std::move(read);
   return true;

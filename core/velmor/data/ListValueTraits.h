@@ -25,13 +25,15 @@ std::string JoinElements(const List& list, Write write) {
   return JoinWithCommas(pieces);
 }
 
-// Calls add(element) for every piece between commas that read(piece, element) accepts.
-template <typename Element, typename Read, typename Add>
-void ReadElements(std::string_view text, Read read, Add add) {
+// The elements of the pieces between commas that read(piece, element) accepts, in order.
+template <typename Element, typename Read>
+std::vector<Element> ReadElements(std::string_view text, Read read) {
+  std::vector<Element> list;
   for (const std::string& piece : SplitAtCommas(text)) {
     Element element{};
-    if (read(piece, element)) add(std::move(element));
+    if (read(piece, element)) list.push_back(std::move(element));
   }
+  return list;
 }
 
 }  // namespace detail
@@ -47,11 +49,8 @@ struct NumberListTraits {
   static bool Equal(const List& a, const List& b) { return a == b; }
   static std::string ToString(const List& value) { return detail::JoinElements(value, ValueTraits<T>::ToString); }
   static bool FromString(std::string_view text, List& value) {
-    List read;
-    detail::ReadElements<T>(
-        text, [](std::string_view piece, T& element) { return ValueTraits<T>::FromString(piece, element); },
-        [&read](T element) { read.push_back(element); });
-    value = std::move(read);
+    value = detail::ReadElements<T>(
+        text, [](std::string_view piece, T& element) { return ValueTraits<T>::FromString(piece, element); });
     return true;
   }
   static ValueVariant ToVariant(const List& value) { return value; }
@@ -132,7 +131,7 @@ struct IdCollectionTraits {
     return detail::JoinElements(value, ValueTraits<Id>::ToString);
   }
   static bool FromString(std::string_view text, Collection& value) {
-    detail::ReadElements<Id>(text, ValueTraits<Id>::FromString, [&value](Id id) { Add(value, id); });
+    for (const Id id : detail::ReadElements<Id>(text, ValueTraits<Id>::FromString)) Add(value, id);
     return true;
   }
   static ValueVariant ToVariant(const Collection& value) {
