@@ -28,9 +28,9 @@ double DenormaliseLogarithmic(double position, double min, double max) {
 }
 
 double NormaliseCubic(double value, double min, double max) {
-  const double clamped = ClampToRange(value, min, max);
   if (!(max > min)) return 0.0;
-  return ClampToUnit(std::pow((clamped - min) / (max - min), 0.3333333333333333));
+  // 1.0 / 3.0 is the double nearest to one third.
+  return NormalisePower(value, min, max, 3.0);
 }
 
 double DenormaliseCubic(double position, double min, double max) {

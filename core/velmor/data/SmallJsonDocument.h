@@ -16,7 +16,6 @@ class SmallJsonDocument {
   static constexpr std::size_t kInlineBytes = 4096;
   using Allocator = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
   using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Allocator>;
-  using Value = rapidjson::GenericValue<rapidjson::UTF8<>, Allocator>;
 
   SmallJsonDocument();
   // Notes on the Data channel, when it is verbose, that the pool outgrew its inline chunk.
