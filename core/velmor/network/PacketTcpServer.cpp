@@ -52,14 +52,6 @@ std::uint16_t LocalPort(int socket) {
 
 }  // namespace
 
-std::string ClientAddress::ToString() const {
-  in_addr address{};
-  address.s_addr = htonl(ipv4);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address, text, sizeof(text));
-  return std::string(text) + "|" + std::to_string(port);
-}
-
 PacketTcpServer::~PacketTcpServer() { Stop(); }
 
 bool PacketTcpServer::Start(std::uint16_t port, std::uint16_t maximumConnections) {

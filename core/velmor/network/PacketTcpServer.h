@@ -19,8 +19,6 @@ struct ClientAddress {
   std::uint32_t ipv4 = 0;  // host byte order
   std::uint16_t port = 0;
 
-  // "127.0.0.1|50123"
-  std::string ToString() const;
   auto operator<=>(const ClientAddress&) const = default;
 };
 

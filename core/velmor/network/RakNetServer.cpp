@@ -156,7 +156,7 @@ void RakNetServer::HandleGreeting(const ClientAddress& sender, std::string_view 
     // A connection already lost was reported before this greeting was taken: entering it now
     // would keep a client that nothing removes any more.
     std::lock_guard lock(clientMutex_);
-    clients_[sender.ToString()] = sender;
+    clients_.insert(sender);
   }
   PushNotice(&RakNetServer::NotifyConnected);
 }
@@ -167,7 +167,7 @@ void RakNetServer::HandleText(const ClientAddress& sender, std::string_view read
   if (text.empty()) return;
   {
     std::lock_guard lock(clientMutex_);
-    if (clients_.count(sender.ToString()) == 0) return;
+    if (!clients_.contains(sender)) return;
   }
   inbound_.Push(std::move(text));
 }
@@ -183,20 +183,20 @@ void RakNetServer::RemoveClient(const ClientAddress& address) {
 
 bool RakNetServer::EraseClient(const ClientAddress& address) {
   std::lock_guard lock(clientMutex_);
-  return clients_.erase(address.ToString()) != 0;
+  return clients_.erase(address) != 0;
 }
 
-void RakNetServer::PushNotice(void (RakNetServer::*notice)(bool)) {
-  while (!commandQueue_.TryPush(nullptr, notice, this, false)) {
+void RakNetServer::PushNotice(void (RakNetServer::*notice)()) {
+  while (!commandQueue_.TryPush(nullptr, notice, this)) {
     std::this_thread::yield();
   }
 }
 
-void RakNetServer::NotifyConnected(bool) {
+void RakNetServer::NotifyConnected() {
   for (const Listener& listener : connectedListeners_) listener();
 }
 
-void RakNetServer::NotifyDisconnected(bool) {
+void RakNetServer::NotifyDisconnected() {
   for (const Listener& listener : disconnectedListeners_) listener();
 }
 
@@ -211,7 +211,7 @@ void RakNetServer::SendText(const std::string& text) {
   std::vector<ClientAddress> recipients;
   {
     std::lock_guard lock(clientMutex_);
-    for (const auto& [key, address] : clients_) recipients.push_back(address);
+    recipients.assign(clients_.begin(), clients_.end());
   }
   for (const ClientAddress& recipient : recipients) {
     tcp_.Send({header, text}, recipient);

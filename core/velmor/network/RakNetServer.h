@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -72,9 +72,9 @@ class RakNetServer {
   void RemoveClient(const ClientAddress& address);
   // True when the address was a greeted client.
   bool EraseClient(const ClientAddress& address);
-  void PushNotice(void (RakNetServer::*notice)(bool));
-  void NotifyConnected(bool unused);
-  void NotifyDisconnected(bool unused);
+  void PushNotice(void (RakNetServer::*notice)());
+  void NotifyConnected();
+  void NotifyDisconnected();
   void SendText(const std::string& text);
   void FlushOutbound();
 
@@ -82,7 +82,7 @@ class RakNetServer {
   std::uint16_t port_;
   std::string token_;
   PacketTcpServer tcp_;
-  std::map<std::string, ClientAddress> clients_;  // by "address|port"
+  std::set<ClientAddress> clients_;
   std::mutex clientMutex_;
   thread::MessageQueue inbound_;
   thread::MessageQueue outbound_;
