@@ -7,7 +7,6 @@
 
 #include "velmor/URI.h"
 #include "velmor/filesystem/Files.h"
-#include "velmor/logging/Log.h"
 
 namespace velmor::network {
 
@@ -25,11 +24,7 @@ TransportStreamHandle HttpClient::OpenStream(const Request& request, TransportSt
     body->clear();
     if (completion) completion(response);
   });
-  if (const auto stream = handle.Lock()) {
-    stream->Start();
-  } else {
-    VELMOR_LOG_WARNING(Network) << "A stream with no transport was opened";
-  }
+  handle.Start();
   return handle;
 }
 

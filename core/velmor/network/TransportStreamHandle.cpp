@@ -35,9 +35,13 @@ void TransportStreamHandle::AddCompletionCallback(TransportStream::CompletionCal
   if (const auto stream = stream_.lock()) stream->AddCompletionCallback(std::move(callback));
 }
 
-void TransportStreamHandle::RunBlocking() {
+void TransportStreamHandle::Start() { Run(&TransportStream::Start); }
+
+void TransportStreamHandle::RunBlocking() { Run(&TransportStream::RunBlocking); }
+
+void TransportStreamHandle::Run(void (TransportStream::*run)()) {
   if (const auto stream = stream_.lock()) {
-    stream->RunBlocking();
+    (stream.get()->*run)();
   } else {
     VELMOR_LOG_WARNING(Network) << "A stream with no transport was opened";
   }

@@ -21,12 +21,15 @@ class TransportStreamHandle {
   // Dropped silently when the stream is gone.
   void AddDataCallback(TransportStream::DataCallback callback);
   void AddCompletionCallback(TransportStream::CompletionCallback callback);
+  // The stream's runs; a warning when the stream is gone.
+  void Start();
   void RunBlocking();
 
   // The stream while it lives.
   std::shared_ptr<TransportStream> Lock() const { return stream_.lock(); }
 
  private:
+  void Run(void (TransportStream::*run)());
   void Cancel();
 
   Transport* transport_ = nullptr;
