@@ -11,9 +11,7 @@
 namespace velmor::network {
 
 HttpClient::HttpClient(std::unique_ptr<Transport> transport)
-    : transport_(std::move(transport)), proxyResolver_(std::make_unique<ProxyResolver>(false)) {
-  LoadHostOverrides({});
-}
+    : transport_(std::move(transport)), proxyResolver_(std::make_unique<ProxyResolver>(false)) {}
 
 TransportStreamHandle HttpClient::OpenStream(const Request& request, TransportStream::CompletionCallback completion) {
   auto body = std::make_shared<Bytes>();
