@@ -7,6 +7,7 @@
 
 #include "velmor/URI.h"
 #include "velmor/filesystem/Files.h"
+#include "velmor/network/Trimmed.h"
 
 namespace velmor::network {
 
@@ -36,12 +37,11 @@ namespace {
 // The words of a line, split at white space. Read by hand: a regular expression recurses once
 // per character and overflows the stack on a long line.
 std::vector<std::string_view> Words(std::string_view line) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
   std::vector<std::string_view> words;
-  for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
-    const std::size_t end = std::min(line.find_first_of(kSpace, start), line.size());
+  for (std::size_t start = line.find_first_not_of(kWhiteSpace); start != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_of(kWhiteSpace, start), line.size());
     words.push_back(line.substr(start, end - start));
-    start = line.find_first_not_of(kSpace, end);
+    start = line.find_first_not_of(kWhiteSpace, end);
   }
   return words;
 }

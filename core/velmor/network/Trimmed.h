@@ -4,12 +4,14 @@
 
 namespace velmor::network {
 
-// The text without the white space (blanks, tabs, line and page breaks) at either end.
+// Blanks, tabs, line and page breaks.
+inline constexpr std::string_view kWhiteSpace = " \t\f\v\n\r";
+
+// The text without the white space at either end.
 inline std::string_view Trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\f\v\n\r";
-  const std::size_t first = text.find_first_not_of(kBlanks);
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
 }  // namespace velmor::network
