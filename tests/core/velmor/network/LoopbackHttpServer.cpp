@@ -4,11 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "LoopbackSocket.h"
+#include "velmor/URI.h"
 #include "velmor/network/Trimmed.h"
 
 namespace velmor::network::fixture {
@@ -21,7 +20,7 @@ constexpr auto kWaitLimit = 10s;
 constexpr int kPollMilliseconds = 20;
 
 std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  URI::ToLowerInPlace(text);
   return text;
 }
 
@@ -204,13 +203,12 @@ std::uint16_t UnusedLoopbackPort() {
 FullBacklogListener::FullBacklogListener() {
   listener_ = ListenOnLoopback(0, port_);
   // One connection that is never accepted fills a queue of length zero.
-  const int filler = ConnectToLoopback(port_);
-  if (filler < 0) throw std::runtime_error("cannot fill the accept queue");
-  fillers_.push_back(filler);
+  filler_ = ConnectToLoopback(port_);
+  if (filler_ < 0) throw std::runtime_error("cannot fill the accept queue");
 }
 
 FullBacklogListener::~FullBacklogListener() {
-  for (const int filler : fillers_) close(filler);
+  close(filler_);
   close(listener_);
 }
 

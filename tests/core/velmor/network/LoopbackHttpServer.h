@@ -99,7 +99,7 @@ class FullBacklogListener {
 
  private:
   int listener_ = -1;
-  std::vector<int> fillers_;
+  int filler_ = -1;
   std::uint16_t port_ = 0;
 };
 
