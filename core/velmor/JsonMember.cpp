@@ -1,5 +1,7 @@
 #include "velmor/JsonMember.h"
 
+#include <utility>
+
 namespace velmor {
 
 void SetOrRemoveStringMember(const std::string& name, const std::string& value, rapidjson::Value& object,
@@ -10,11 +12,13 @@ void SetOrRemoveStringMember(const std::string& name, const std::string& value, 
     if (member != object.MemberEnd()) object.RemoveMember(member);
     return;
   }
+  // Copied with its length, so that a text holding a NUL stays whole.
+  rapidjson::Value text(value.data(), static_cast<rapidjson::SizeType>(value.size()), allocator);
   if (member != object.MemberEnd()) {
-    member->value.SetString(value.data(), static_cast<rapidjson::SizeType>(value.size()), allocator);
+    member->value = std::move(text);
     return;
   }
-  object.AddMember(rapidjson::Value(name.c_str(), allocator), rapidjson::Value(value.c_str(), allocator), allocator);
+  object.AddMember(rapidjson::Value(name.c_str(), allocator), std::move(text), allocator);
 }
 
 }  // namespace velmor

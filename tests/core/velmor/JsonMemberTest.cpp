@@ -35,8 +35,10 @@ TEST_F(SetOrRemoveStringMemberTest, ValueReplacesInPlaceOrIsAppended) {
   SetOrRemoveStringMember("d", "new", document, document);
   EXPECT_EQ(Text(), R"({"a":"1","b":"two","c":"3","d":"new"})");
   const std::string withNul("x\0y", 3);
-  SetOrRemoveStringMember("a", withNul, document, document);
-  EXPECT_EQ(std::string(document["a"].GetString(), document["a"].GetStringLength()), withNul);
+  for (const char* name : {"a", "added"}) {
+    SetOrRemoveStringMember(name, withNul, document, document);
+    EXPECT_EQ(std::string(document[name].GetString(), document[name].GetStringLength()), withNul) << name;
+  }
 }
 
 }  // namespace
