@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "velmor/JsonMember.h"
 #include "velmor/data/JsonText.h"
 #include "velmor/filesystem/Files.h"
 #include "velmor/format/UserFileLoader.h"
@@ -55,23 +56,10 @@ void ReadTexts(const rapidjson::Value& root, Metadata::Attributes& attributes) {
 }
 
 // Applies the set attributes to the "metadata" object: an empty text removes its member.
-void WriteTexts(const Metadata::Attributes& attributes, rapidjson::Value& metadata,
-                rapidjson::Document::AllocatorType& allocator) {
+void WriteTexts(const Metadata::Attributes& attributes, rapidjson::Value& metadata, rapidjson::Document& project) {
   for (const auto& [name, field] : kTextAttributeFields) {
     const Attribute<std::string>& attribute = attributes.*field;
-    if (!attribute.is_set) continue;
-    if (attribute.value.empty()) {
-      metadata.RemoveMember(name.c_str());
-      continue;
-    }
-    rapidjson::Value text(attribute.value.c_str(), static_cast<rapidjson::SizeType>(attribute.value.size()),
-                          allocator);
-    const auto member = metadata.FindMember(name.c_str());
-    if (member != metadata.MemberEnd()) {
-      member->value = std::move(text);
-    } else {
-      metadata.AddMember(rapidjson::Value(name.c_str(), allocator), std::move(text), allocator);
-    }
+    if (attribute.is_set) SetOrRemoveStringMember(name, attribute.value, metadata, project);
   }
 }
 
@@ -99,14 +87,15 @@ bool ProjectMetadataSerializer::Write(const Metadata::Attributes& attributes) {
   // changes a project's version or any other member behind the user's back.
   rapidjson::Document project;
   if (data::ParseJson(project, text.c_str()).HasParseError()) return false;
-  auto& allocator = project.GetAllocator();
-  if (!project.HasMember("metadata")) project.AddMember("metadata", rapidjson::Value(rapidjson::kObjectType), allocator);
+  if (!project.HasMember("metadata")) {
+    project.AddMember("metadata", rapidjson::Value(rapidjson::kObjectType), project.GetAllocator());
+  }
   rapidjson::Value& metadata = project["metadata"];
   if (!metadata.IsObject()) {
     VELMOR_LOG_ERROR(Metadata) << "We always expect a metadata object when preparing a JSON document";
     return false;
   }
-  WriteTexts(attributes, metadata, allocator);
+  WriteTexts(attributes, metadata, project);
   if (metadata.MemberCount() == 0) project.RemoveMember("metadata");
   const std::string written = data::JsonToString(project);
   return !written.empty() && filesystem::WriteFile(GetPath(), written);
