@@ -4,6 +4,7 @@
 
 #include "velmor/JsonMember.h"
 #include "velmor/data/JsonText.h"
+#include "velmor/data/SmallJsonDocument.h"
 #include "velmor/filesystem/Files.h"
 #include "velmor/format/UserFileLoader.h"
 #include "velmor/logging/Log.h"
@@ -50,7 +51,7 @@ void ReadTexts(const rapidjson::Value& root, Metadata::Attributes& attributes) {
   for (const auto& [name, field] : kTextAttributeFields) {
     const auto member = metadata->value.FindMember(name.c_str());
     if (member != metadata->value.MemberEnd() && member->value.IsString()) {
-      (attributes.*field).Set(member->value.GetString());
+      (attributes.*field).Set(data::JsonStringText(member->value));  // whole, NULs included
     }
   }
 }

@@ -177,6 +177,20 @@ TEST_F(ProjectMetadataTest, EmptyTextsRemoveMembersAndTheLastOneRemovesMetadata)
   EXPECT_EQ(filesystem::ReadFile(path), "{\n\t\"version\": 73\n}\n");
 }
 
+TEST_F(ProjectMetadataTest, TextsWithANulInsideTravelWhole) {
+  const std::string path = WriteProject(R"({"version": 73, "metadata": {"album": "a\u0000b"}})");
+  Metadata::Attributes attributes;
+  ASSERT_TRUE(SerializerFor(path).Read(attributes));
+  EXPECT_EQ(attributes.album.value, std::string("a\0b", 3));
+
+  attributes.name.Set(std::string("c\0d", 3));
+  ASSERT_TRUE(SerializerFor(path).Write(attributes));
+  Metadata::Attributes reread;
+  ASSERT_TRUE(SerializerFor(path).Read(reread));
+  EXPECT_EQ(reread.album.value, std::string("a\0b", 3));
+  EXPECT_EQ(reread.name.value, std::string("c\0d", 3));
+}
+
 TEST_F(ProjectMetadataTest, WriteKeepsTheVersionOfAnOlderFile) {
   const std::string path = WriteProject(R"({"version": 72, "old": true})");
   Metadata::Attributes attributes;
