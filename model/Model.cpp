@@ -13,14 +13,12 @@ namespace velmor::tidewheel::model {
 Model::Model(data::DataGroupFactory& factory)
     : registry_(std::make_unique<data::DataRegistry>("tidewheel")),
       coreGroup_(std::make_unique<data::CoreDataGroup>()) {
-  auto application = std::make_unique<Application>();
   // Identifiers are written, and so is every value, also those left out of saved files.
   serialization_ = std::make_unique<data::DataGroupSerializationJSON>(true, true, factory, nullptr);
   coreGroup_->SetRegistry(registry_.get());
   coreGroup_->SetFactory(&factory);
   coreGroup_->SetSerializer(serialization_.get());
-  const unsigned index = coreGroup_->GetInsertionIndex(*application);
-  coreGroup_->InsertChild(std::move(application), index, std::nullopt, nullptr);
+  coreGroup_->AddChild(std::make_unique<Application>());
   RegisterGroupTypes(factory);
 }
 
