@@ -186,12 +186,17 @@ TEST_F(SingleInstanceTest, AStopEndsTheListenersWaitsPromptly) {
 
 TEST_F(SingleInstanceTest, TheListenerTakesNothingFromAnotherUser) {
   StartListening();
+  // A client of our own keeps the listener busy, so the other user's message is sure to be
+  // written before the listener looks at who sent it.
+  os::LocalConnection busy;
+  ASSERT_EQ(os::ConnectLocal(SocketPath(), 10ms, 50ms, busy), 0);
   const bool ran = RunAsOtherUser([] {
     os::LocalConnection connection;
     ASSERT_EQ(os::ConnectLocal(SocketPath(), 10ms, 50ms, connection), 0);
     EXPECT_EQ(connection.WriteAll("/music/Foreign.zod", {50ms, 10ms, {}}), 0);
   });
   if (!ran) GTEST_SKIP() << "acting as another user needs root";
+  busy = {};  // an empty message, ignored
   EXPECT_TRUE(SendPathToRunningInstance("/music/Own.zod"));
   EXPECT_EQ(Received(1), Paths{"/music/Own.zod"});
   EXPECT_TRUE(running_->TakePendingPaths().empty());
