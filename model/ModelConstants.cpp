@@ -2,11 +2,6 @@
 
 namespace velmor::tidewheel::model {
 
-const std::map<std::int32_t, double> BEAT_DIVISIONS = {
-    {0, 0.0625}, {1, 0.125}, {2, 0.25}, {3, 0.5},  {4, 1.0},   {5, 2.0},
-    {6, 4.0},    {7, 8.0},   {8, 16.0}, {9, 32.0}, {10, 64.0},
-};
-
 const std::vector<std::string> DRUMS_DECK_GENRES = {
     "random_beat", "hip_hop_or_rap", "trap",    "drill",         "house_or_techno", "dancehall_or_reggaeton",
     "edm",         "dubstep",        "r_and_b", "drum_and_bass", "indie_or_rock",   "user",

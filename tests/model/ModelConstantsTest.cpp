@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "model/ModelConstants.h"
 
 namespace velmor::tidewheel::model {
@@ -46,11 +44,6 @@ TEST(ModelConstantsTest, EffectPresetsAreNumberedAcrossCategoriesInListOrder) {
 }
 
 TEST(ModelConstantsTest, TablesHoldTheirExactEntries) {
-  ASSERT_EQ(BEAT_DIVISIONS.size(), 11u);
-  for (const auto& [index, beats] : BEAT_DIVISIONS) EXPECT_EQ(beats, std::ldexp(1.0, index - 4)) << index;
-  EXPECT_EQ(BEAT_DIVISIONS.at(4), 1.0);
-  EXPECT_FALSE(BEAT_DIVISIONS.contains(11));
-
   EXPECT_EQ(DRUMS_DECK_GENRES, (std::vector<std::string>{"random_beat", "hip_hop_or_rap", "trap", "drill",
                                                          "house_or_techno", "dancehall_or_reggaeton", "edm", "dubstep",
                                                          "r_and_b", "drum_and_bass", "indie_or_rock", "user"}));

@@ -25,10 +25,16 @@ void IsolateUserFolders() {
   PointAt("XDG_CACHE_HOME", home / "cache");
 }
 
+// glibc reads an unset TZ afresh on every mktime, which glog calls for each line, freeing and
+// copying the zone's name under a lock ThreadSanitizer cannot see: two threads logging at once
+// are then reported as a race. The same default zone, named, is read once.
+void NameTheDefaultTimeZone() { setenv("TZ", ":/etc/localtime", 0); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   IsolateUserFolders();
+  NameTheDefaultTimeZone();
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::error_code ignored;

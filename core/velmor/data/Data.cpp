@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "velmor/Constants.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataGroup.h"
@@ -71,7 +72,10 @@ std::optional<std::string> Data::GetEndpoint(const DataGroup* ancestor) const {
   if (parent_ == ancestor) return name_;
   if (parent_ == nullptr) return std::nullopt;
   auto path = parent_->GetEndpoint(ancestor);
-  if (path) *path += "." + name_;
+  if (path) {
+    *path += ENDPOINT_SEPARATOR;
+    *path += name_;
+  }
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "velmor/Constants.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/BatchCountGuard.h"
 #include "velmor/data/DataCommand.h"
@@ -470,30 +471,33 @@ std::optional<std::string> DataGroup::GetEndpoint(const DataGroup* ancestor) con
     if (!parentPath) return std::nullopt;
     path = std::move(*parentPath);
   }
-  if (!path.empty()) path += ".";
+  if (!path.empty()) path += ENDPOINT_SEPARATOR;
   path += GetName();
   if (parent != nullptr && parent->WritesIndexOf(*this)) {
-    path += "[" + std::to_string(parent->GetChildIndex(*this)) + "]";
+    path += ENDPOINT_INDEX_OPEN;
+    path += std::to_string(parent->GetChildIndex(*this));
+    path += ENDPOINT_INDEX_CLOSE;
   }
   return path;
 }
 
 DataGroup* DataGroup::GetChildBySegment(std::string_view segment) const {
-  const auto open = segment.rfind('[');
-  const auto close = segment.rfind(']');
+  const auto open = segment.rfind(ENDPOINT_INDEX_OPEN);
+  const auto close = segment.rfind(ENDPOINT_INDEX_CLOSE);
   if (open == std::string_view::npos || close == std::string_view::npos || open >= close) {
     return GetChild(segment, 0);
   }
-  return GetChild(segment.substr(0, open), ReadSegmentIndex(segment.substr(open + 1, close - open - 1)));
+  const std::size_t first = open + ENDPOINT_INDEX_OPEN.size();
+  return GetChild(segment.substr(0, open), ReadSegmentIndex(segment.substr(first, close - first)));
 }
 
 Data* DataGroup::FindByEndpoint(std::string_view endpoint) const {
   std::vector<std::string_view> pieces;
   for (std::size_t start = 0;;) {
-    const auto dot = endpoint.find('.', start);
+    const auto dot = endpoint.find(ENDPOINT_SEPARATOR, start);
     pieces.push_back(endpoint.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) break;
-    start = dot + 1;
+    start = dot + ENDPOINT_SEPARATOR.size();
   }
   if (std::any_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); })) {
     VELMOR_LOG_ERROR(Data) << "Endpoint format may contain only non-empty path segments.  Bad endpoint: " << endpoint;
