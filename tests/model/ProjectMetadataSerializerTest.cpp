@@ -2,6 +2,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -40,7 +41,7 @@ class ProjectMetadataTest : public ::testing::Test {
   // The file as a JSON document, for member checks.
   static rapidjson::Document Parsed(const std::string& path) {
     rapidjson::Document document;
-    data::ParseJson(document, filesystem::ReadFile(path).c_str());
+    data::ParseJson(document, filesystem::ReadFile(path));
     return document;
   }
 
@@ -95,6 +96,9 @@ TEST_F(ProjectMetadataTest, ReadsTempoKeyAndTexts) {
            "metadata": {"album": "Nights", "name": "Tide", "year": 1999, "mood": "calm"}})",
        98.5, "F# major", "Nights", "Tide"},
       {R"({"version": 73, "key_root_note": 3, "key_type": "major", "metadata": ["album"]})", 120.0, "C major", {}, {}},
+      {R"({"version": 73, "bpm": 128.74836467836484838364836483643636483648e-336})", 0.0, "C minor", {}, {}},
+      {R"({"version": 73, "bpm": 1000000000000000000000e290})", std::numeric_limits<double>::infinity(), "C minor",
+       {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -215,6 +219,8 @@ TEST_F(ProjectMetadataTest, WriteLeavesFilesItCannotHandleUntouched) {
       {"damaged", R"({"version": 73, "metadata": )", false},
       {"unmigratable", R"({"version": 60})", false},
       {"deep", R"({"version": 73, "deep": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}", false},
+      // Infinity has no JSON form: the file keeps its number rather than take another.
+      {"infinite", R"({"version": 73, "bpm": 1000000000000000000000e290})", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

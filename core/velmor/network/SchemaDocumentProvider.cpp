@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "velmor/URI.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::network {
@@ -54,8 +55,7 @@ const rapidjson::SchemaDocument* SchemaDocumentProvider::GetRemoteDocument(const
 const rapidjson::SchemaDocument* SchemaDocumentProvider::Load(const std::string& name, const std::string& pointer,
                                                               const std::string& text) {
   auto document = std::make_unique<rapidjson::Document>();
-  document->Parse(text.c_str(), text.size());
-  if (document->HasParseError()) {
+  if (data::ParseJsonText(*document, text).IsError()) {
     VELMOR_LOG_ERROR(Network) << "Failed to parse remote document : " << name;
     error = true;
     return nullptr;

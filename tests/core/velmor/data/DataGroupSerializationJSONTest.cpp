@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "DataTestSupport.h"
@@ -227,6 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "A reference must name a resource by a relative path inside the resources"},
         ReferenceFailure{R"({"track":{"clip":{"$ref":7}}})",
                          "A reference must name a resource by a relative path inside the resources"}));
+
+TEST_F(SerializationFixture, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  resources.files["huge.json"] = "1000000000000000000000e290";
+  auto track = Read(withResources, "track",
+                    R"({"track":{"Volume":128.74836467836484838364836483643636483648e-336,)"
+                    R"("Gain":{"$ref":"huge.json"}}})");
+  EXPECT_EQ(static_cast<Track*>(track.get())->volume->Get(), 0.0);
+  ASSERT_NE(track->GetValue("Gain"), nullptr);
+  EXPECT_EQ(track->GetValue("Gain")->GetVariant(), ValueVariant(std::numeric_limits<double>::infinity()));
+}
 
 TEST(DataGroupFactoryTest, FirstRegistrationStaysAndUnknownKeysGivePlainGroups) {
   DataGroupFactory factory;

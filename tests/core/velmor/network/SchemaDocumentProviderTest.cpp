@@ -96,6 +96,16 @@ TEST_F(SchemaDocumentProviderTest, InvalidTextSetsTheFlagAndIsParsedAgainNextTim
             std::vector<std::string>{"Failed to parse remote document : broken.json"});
 }
 
+TEST_F(SchemaDocumentProviderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  provider.documents["limits.json"] = R"({"definitions": {)"
+                                      R"("tiny": {"maximum": 128.74836467836484838364836483643636483648e-336},)"
+                                      R"("huge": {"maximum": 1000000000000000000000e290}}})";
+  EXPECT_TRUE(Validate(R"({"$ref": "limits.json#/definitions/huge"})", "1e300"));
+  EXPECT_TRUE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "0"));
+  EXPECT_FALSE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "1e-300"));
+  EXPECT_FALSE(provider.error);
+}
+
 TEST_F(SchemaDocumentProviderTest, FailedReferenceMakesValidationReportTheFlag) {
   EXPECT_TRUE(Validate(R"({"$ref": "notification.json#/definitions/nothing"})", "{}"));
   EXPECT_TRUE(provider.error);
