@@ -28,8 +28,22 @@ using PrettyBase = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
 
+// How much of the line a parse error log quotes on each side of the error.
+constexpr std::size_t kQuotedBytes = 80;
+constexpr std::string_view kEllipsis = "…";
 // An exponent beyond this is as good as infinite: texts are far shorter.
 constexpr long long kExponentCap = 1'000'000'000'000'000LL;
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The start of the character at `position`, moving towards `bound` past at most the three
+// continuation bytes a UTF-8 character can have.
+std::size_t CharacterStart(std::string_view text, std::size_t position, std::size_t bound) {
+  for (int skipped = 0; skipped < 3 && position != bound && IsContinuationByte(text[position]); ++skipped) {
+    position = position < bound ? position + 1 : position - 1;
+  }
+  return position;
+}
 
 // Whether a number (in JSON's grammar) that no double can hold is too large rather than too
 // small: the power of ten of its first significant digit is then positive.
@@ -120,19 +134,22 @@ class TextGenerator {
   rapidjson::ParseResult result_;
 };
 
-// One ERROR line on Format: the error's line, character and reason, and the line with a marker
-// below.
+// One ERROR line on Format: the error's line, character and reason, and the text around it
+// with a marker below.
 void LogParseError(std::string_view text, const rapidjson::ParseResult& result) {
   const std::size_t offset = std::min(result.Offset(), text.size());
   const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
   const std::size_t lineBreak = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
   const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
   const std::size_t lineEnd = std::min(text.find_first_of(std::string_view("\r\n\0", 3), offset), text.size());
-  std::string marker;
-  for (const char byte : text.substr(lineStart, offset - lineStart)) marker += byte == '\t' ? '\t' : ' ';
+  const std::size_t begin = CharacterStart(text, offset - std::min(offset - lineStart, kQuotedBytes), offset);
+  const std::string_view lead = begin > lineStart ? kEllipsis : std::string_view();
+  std::string marker(lead.empty() ? 0 : 1, ' ');
+  for (const char byte : text.substr(begin, offset - begin)) marker += byte == '\t' ? '\t' : ' ';
   VELMOR_LOG_ERROR(Format) << "Failed to parse JSON string, error on line " << line << " character "
                            << offset - lineStart + 1 << ": " << rapidjson::GetParseError_En(result.Code()) << '\n'
-                           << text.substr(lineStart, lineEnd - lineStart) << '\n'
+                           << lead << text.substr(begin, offset - begin)
+                           << ShortenForLog(text.substr(offset, lineEnd - offset), kQuotedBytes) << '\n'
                            << marker << '^';
 }
 
@@ -249,6 +266,11 @@ rapidjson::ParseResult ParseJson(rapidjson::Document& document, std::string_view
   const rapidjson::ParseResult result = ParseJsonText(document, text);
   if (result.IsError()) LogParseError(text, result);
   return result;
+}
+
+std::string ShortenForLog(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return std::string(text.substr(0, CharacterStart(text, limit, 0))).append(kEllipsis);
 }
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,13 @@ std::string JsonToString(const rapidjson::Value& value);
 // the document's own error state is never set. Logs nothing; any thread.
 rapidjson::ParseResult ParseJsonText(rapidjson::Document& document, std::string_view text);
 
-// ParseJsonText, logging a failure on Format with its line, character and a marker line.
+// ParseJsonText, logging a failure on Format with its line, character and the text around the
+// error (at most 80 bytes each side) above a marker line.
 rapidjson::ParseResult ParseJson(rapidjson::Document& document, std::string_view text);
+
+// At most `limit` bytes of the text, cut before a character that would not fit whole, with "…"
+// added where it was cut: for log lines that quote text from outside.
+std::string ShortenForLog(std::string_view text, std::size_t limit);
 
 // The member `name` of an object as T: const char* (a JSON string, owned by the document),
 // double (any number) or int (an integral number within 32 bits). Anything else logs on

@@ -126,6 +126,45 @@ TEST(JsonTextTest, ParseErrorsReportLineCharacterAndMarker) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(JsonTextTest, ParseErrorLogQuotesAtMost80BytesEachSideOnCharacterBoundaries) {
+  // One line of 10 MB; around the error the 80-byte limits fall inside two-byte characters.
+  std::string filler;
+  for (int i = 0; i < 2'500'000; ++i) filler += "\u00e9";
+  const std::string text = "[\"" + filler + "\"  x \"" + filler + "\"]";
+  std::string quoted;
+  for (int i = 0; i < 38; ++i) quoted += "\u00e9";
+  LogCapture log;
+  rapidjson::Document document;
+  const rapidjson::ParseResult result = ParseJson(document, text);
+  EXPECT_EQ(result.Code(), rapidjson::kParseErrorArrayMissCommaOrSquareBracket);
+  EXPECT_EQ(result.Offset(), 5'000'005u);
+  const std::string expected =
+      "Failed to parse JSON string, error on line 1 character 5000006: Missing a comma or ']' after an array "
+      "element.\n\u2026" +
+      quoted + "\"  x \"" + quoted + "\u2026\n" + std::string(80, ' ') + "^";
+  EXPECT_EQ(log.Messages(channel::Format, Severity::Error), std::vector<std::string>{expected});
+}
+
+TEST(JsonTextTest, ShortenForLogCutsOnlyBetweenCharacters) {
+  const struct {
+    const char* text;
+    std::size_t limit;
+    const char* shortened;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc\u2026"},
+      {"a\u00e9", 2, "a\u2026"},
+      {"a\u00e9", 3, "a\u00e9"},
+      {"a\u20ac", 3, "a\u2026"},
+      {"a\U0001F3B5b", 4, "a\u2026"},
+      {"\x80\x80\x80\x80\x80x", 4, "\x80\u2026"},  // not UTF-8: at most three bytes are given up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShortenForLog(c.text, c.limit), c.shortened);
+  }
+}
+
 TEST(JsonTextTest, TheWholeTextIsReadAsStrictUtf8AndOnlyWhitespaceFollowsTheRoot) {
   using namespace std::string_literals;
   const struct {
