@@ -96,6 +96,18 @@ TEST_F(SchemaDocumentProviderTest, InvalidTextSetsTheFlagAndIsParsedAgainNextTim
             std::vector<std::string>{"Failed to parse remote document : broken.json"});
 }
 
+TEST_F(SchemaDocumentProviderTest, DocumentsReferringBackToThemselvesEndWithAnError) {
+  provider.documents["a.json"] = R"({"definitions": {"x": {"$ref": "b.json#/definitions/y"}}})";
+  provider.documents["b.json"] = R"({"definitions": {"y": {"$ref": "a.json#/definitions/x"}}})";
+  provider.documents["self.json"] = R"({"definitions": {"z": {"$ref": "self.json#/definitions/z"}}})";
+  EXPECT_NE(provider.GetRemoteDocument("a.json#/definitions/x", 0), nullptr);
+  EXPECT_NE(provider.GetRemoteDocument("self.json#/definitions/z", 0), nullptr);
+  EXPECT_TRUE(provider.error);
+  EXPECT_EQ(log.Messages(channel::Network, Severity::Error),
+            (std::vector<std::string>{"Remote schema refers back to itself: a.json",
+                                      "Remote schema refers back to itself: self.json"}));
+}
+
 TEST_F(SchemaDocumentProviderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
   provider.documents["limits.json"] = R"({"definitions": {)"
                                       R"("tiny": {"maximum": 128.74836467836484838364836483643636483648e-336},)"
