@@ -10,6 +10,7 @@
 #include "FakeResources.h"
 #include "model/ProjectMetadataSerializer.h"
 #include "model/ProjectUriDelegate.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "velmor/URI.h"
@@ -113,6 +114,15 @@ TEST_F(ProjectMetadataTest, ReadsTempoKeyAndTexts) {
     EXPECT_EQ(attributes.name.is_set ? std::optional(attributes.name.value) : std::nullopt, c.name);
     EXPECT_FALSE(attributes.year.is_set);
   }
+}
+
+TEST_F(ProjectMetadataTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  const std::string path = PathOf("suite.zod");
+  velmor::testing::CheckJsonSuite([&](const std::string& text) {
+    EXPECT_TRUE(filesystem::WriteFile(path, R"({"version": 73, "x": )" + text + "}"));
+    Metadata::Attributes attributes;
+    return SerializerFor(path).Read(attributes);
+  });
 }
 
 TEST_F(ProjectMetadataTest, ReadOfAnOlderFileUsesTheMigratedDocument) {

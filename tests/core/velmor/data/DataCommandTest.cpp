@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DataTestSupport.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/data/CommandResponse.h"
 
@@ -76,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedText{"{\"name\":\"A\xff\"}",
                     "Could not parse json string. Error 12: Invalid encoding in string.\nJSON:\n"
                     "{\"name\":\"A\xff\"}\nOffset: 10"}));
+
+TEST(DataCommandTest, ConformanceSuiteTextsAsParametersAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    return DataCommand(R"({"name":"A","id":1,"parameters":{"x":)" + text + "}}").IsValid();
+  });
+}
 
 TEST(DataCommandTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
   const DataCommand command(R"({"name":"A","id":1,"parameters":{)"

@@ -8,6 +8,7 @@
 #include "DataTestSupport.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataResources.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 
 namespace velmor::data {
@@ -237,6 +238,16 @@ TEST_F(SerializationFixture, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity
   EXPECT_EQ(static_cast<Track*>(track.get())->volume->Get(), 0.0);
   ASSERT_NE(track->GetValue("Gain"), nullptr);
   EXPECT_EQ(track->GetValue("Gain")->GetVariant(), ValueVariant(std::numeric_limits<double>::infinity()));
+}
+
+TEST_F(SerializationFixture, ConformanceSuiteTextsAreAcceptedOrRefusedInTreesAndResources) {
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    return plain.Deserialize(*factory.Create("track"), R"({"track":{"x":)" + text + "}}");
+  });
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    resources.files["suite.json"] = text;
+    return withResources.Deserialize(*factory.Create("track"), R"({"track":{"x":{"$ref":"suite.json"}}})");
+  });
 }
 
 TEST(DataGroupFactoryTest, FirstRegistrationStaysAndUnknownKeysGivePlainGroups) {

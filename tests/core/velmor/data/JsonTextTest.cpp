@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "velmor/data/UserFileException.h"
@@ -259,6 +260,13 @@ TEST(JsonTextTest, NumbersBeyondTheRangeOfDoublesBecomeInfinityOrZeroWithTheirSi
     ASSERT_TRUE(document[0].IsDouble());
     EXPECT_EQ(std::bit_cast<std::uint64_t>(document[0].GetDouble()), std::bit_cast<std::uint64_t>(c.value));
   }
+}
+
+TEST(JsonTextTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    rapidjson::Document document;
+    return !ParseJson(document, text).IsError();
+  });
 }
 
 TEST(JsonTextTest, ParsingSurvivesDeepNestingAndReadsWrittenDoublesBackExactly) {

@@ -6,6 +6,7 @@
 
 #include "FakeMigrator.h"
 #include "FakeResources.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/format/UserFileLoader.h"
 
@@ -62,6 +63,12 @@ TEST_F(UserFileLoaderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) 
   ASSERT_EQ(result.code, Code::Success);
   EXPECT_EQ(document_["tiny"].GetDouble(), 0.0);
   EXPECT_EQ(document_["huge"].GetDouble(), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(UserFileLoaderTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    return Read(UserFileType::Project, R"({"version": 73, "x": )" + text + "}").code == Code::Success;
+  });
 }
 
 TEST_F(UserFileLoaderTest, OneStepUpgradeRunsOnlyThatScript) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/network/SchemaDocumentProvider.h"
 
@@ -116,6 +117,14 @@ TEST_F(SchemaDocumentProviderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndIn
   EXPECT_TRUE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "0"));
   EXPECT_FALSE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "1e-300"));
   EXPECT_FALSE(provider.error);
+}
+
+TEST(SchemaDocumentSuiteTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    SchemaDocumentProvider provider;
+    provider.documents["suite.json"] = text;
+    return provider.GetRemoteDocument("suite.json", 0) != nullptr;
+  });
 }
 
 TEST_F(SchemaDocumentProviderTest, FailedReferenceMakesValidationReportTheFlag) {
