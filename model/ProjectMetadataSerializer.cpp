@@ -87,7 +87,7 @@ bool ProjectMetadataSerializer::Write(const Metadata::Attributes& attributes) {
   // The file is rewritten as it stands, not as migrated, so that a metadata edit never
   // changes a project's version or any other member behind the user's back.
   rapidjson::Document project;
-  if (data::ParseJson(project, text.c_str()).HasParseError()) return false;
+  if (data::ParseJson(project, text).IsError()) return false;
   if (!project.HasMember("metadata")) {
     project.AddMember("metadata", rapidjson::Value(rapidjson::kObjectType), project.GetAllocator());
   }

@@ -2,6 +2,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "FakeResources.h"
 #include "model/ProjectMetadataSerializer.h"
 #include "model/ProjectUriDelegate.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "velmor/URI.h"
@@ -40,7 +42,7 @@ class ProjectMetadataTest : public ::testing::Test {
   // The file as a JSON document, for member checks.
   static rapidjson::Document Parsed(const std::string& path) {
     rapidjson::Document document;
-    data::ParseJson(document, filesystem::ReadFile(path).c_str());
+    data::ParseJson(document, filesystem::ReadFile(path));
     return document;
   }
 
@@ -95,6 +97,9 @@ TEST_F(ProjectMetadataTest, ReadsTempoKeyAndTexts) {
            "metadata": {"album": "Nights", "name": "Tide", "year": 1999, "mood": "calm"}})",
        98.5, "F# major", "Nights", "Tide"},
       {R"({"version": 73, "key_root_note": 3, "key_type": "major", "metadata": ["album"]})", 120.0, "C major", {}, {}},
+      {R"({"version": 73, "bpm": 128.74836467836484838364836483643636483648e-336})", 0.0, "C minor", {}, {}},
+      {R"({"version": 73, "bpm": 1000000000000000000000e290})", std::numeric_limits<double>::infinity(), "C minor",
+       {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -109,6 +114,15 @@ TEST_F(ProjectMetadataTest, ReadsTempoKeyAndTexts) {
     EXPECT_EQ(attributes.name.is_set ? std::optional(attributes.name.value) : std::nullopt, c.name);
     EXPECT_FALSE(attributes.year.is_set);
   }
+}
+
+TEST_F(ProjectMetadataTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  const std::string path = PathOf("suite.zod");
+  velmor::testing::CheckJsonSuite([&](const std::string& text) {
+    EXPECT_TRUE(filesystem::WriteFile(path, R"({"version": 73, "x": )" + text + "}"));
+    Metadata::Attributes attributes;
+    return SerializerFor(path).Read(attributes);
+  });
 }
 
 TEST_F(ProjectMetadataTest, ReadOfAnOlderFileUsesTheMigratedDocument) {
@@ -215,6 +229,8 @@ TEST_F(ProjectMetadataTest, WriteLeavesFilesItCannotHandleUntouched) {
       {"damaged", R"({"version": 73, "metadata": )", false},
       {"unmigratable", R"({"version": 60})", false},
       {"deep", R"({"version": 73, "deep": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}", false},
+      // Infinity has no JSON form: the file keeps its number rather than take another.
+      {"infinite", R"({"version": 73, "bpm": 1000000000000000000000e290})", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "velmor/Time.h"
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataRegistry.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::data {
@@ -422,7 +423,7 @@ std::string ActionList::ToJson() const {
     rapidjson::Value changes(rapidjson::kArrayType);
     for (const Change& change : action.changes) {
       rapidjson::Document command(&allocator);
-      command.Parse<kJsonParseFlags>(change.redo->ToJson().c_str());
+      ParseJsonText(command, change.redo->ToJson());
       changes.PushBack(rapidjson::Value(command, allocator), allocator);
     }
     rapidjson::Value entry(rapidjson::kObjectType);

@@ -12,6 +12,7 @@
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataRegistry.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::data {
@@ -21,6 +22,9 @@ namespace {
 constexpr std::int32_t kMaximumId = std::numeric_limits<std::int32_t>::max();
 // Restored identifiers must leave room for the nodes a run creates after them.
 constexpr std::int32_t kMaximumRestoredId = kMaximumId - (1 << 24);
+
+// Commands come from clients: their log lines quote at most this much of them.
+constexpr std::size_t kLoggedCommandBytes = 1024;
 
 // Scratch registries may live on other threads, so the counter is shared safely.
 std::atomic<std::int32_t> g_idCounter{0};
@@ -118,11 +122,9 @@ CommandResponse Data::ProcessCommand(const DataCommand& command, const CallerID&
   const std::string& name = command.GetName();
   const bool logged = !IsFrameworkCommand(name);
   if (logged) {
-    if (command.IsParameterLoggingEnabled()) {
-      VELMOR_LOG_INFO(Data) << "Process command: " << name << " " << command.GetParametersString();
-    } else {
-      VELMOR_LOG_INFO(Data) << "Process command: " << name;
-    }
+    const std::string text =
+        command.IsParameterLoggingEnabled() ? name + " " + command.GetParametersString() : name;
+    VELMOR_LOG_INFO(Data) << "Process command: " << ShortenForLog(text, kLoggedCommandBytes);
   }
   const auto processor = commands_.find(name);
   if (processor == commands_.end()) {

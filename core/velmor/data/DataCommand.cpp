@@ -8,6 +8,7 @@
 #include "velmor/data/DataGroup.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataGroupSerialization.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::data {
@@ -18,9 +19,12 @@ const std::string kInvalidText = "INVALID";
 constexpr std::size_t kWholeTextLimit = 64;
 constexpr std::size_t kSnippetLead = 32;
 
-bool Parse(SmallJsonDocument& document, std::string_view text) {
-  document.Get().Parse<kJsonParseFlags>(text.data(), text.size());
-  return !document.Get().HasParseError() && document.Get().IsObject();
+// Whether the text parsed into the document as an object; false after an ERROR line otherwise.
+bool ParseObject(SmallJsonDocument& document, std::string_view text) {
+  const rapidjson::ParseResult result = ParseJsonText(document.Get(), text);
+  if (!result.IsError() && document.Get().IsObject()) return true;
+  ReportJsonParseError(result, text);
+  return false;
 }
 
 // The first member of that name, compared byte for byte.
@@ -49,10 +53,7 @@ DataCommand::DataCommand(std::string_view jsonText)
 
 bool DataCommand::ReadJson(std::string_view jsonText) {
   SmallJsonDocument document;
-  if (!Parse(document, jsonText)) {
-    ReportJsonParseError(document, jsonText);
-    return false;
-  }
+  if (!ParseObject(document, jsonText)) return false;
   const auto& root = document.Get();
   const auto name = root.FindMember("name");
   const auto id = root.FindMember("id");
@@ -221,10 +222,7 @@ std::unique_ptr<DataGroup> DataCommand::CreateGroupFromParameter(std::string_vie
     return nullptr;
   }
   SmallJsonDocument document;
-  if (!Parse(document, text)) {
-    ReportJsonParseError(document, text);
-    return nullptr;
-  }
+  if (!ParseObject(document, text)) return nullptr;
   const auto& root = document.Get();
   if (root.MemberCount() == 0) {
     VELMOR_LOG_ERROR(Data) << "No type field in data group properties!";
@@ -239,9 +237,9 @@ std::unique_ptr<DataGroup> DataCommand::CreateGroupFromParameter(std::string_vie
   return group;
 }
 
-void ReportJsonParseError(const SmallJsonDocument& document, std::string_view text) {
-  const auto code = document.Get().GetParseError();
-  const std::size_t offset = document.Get().GetErrorOffset();
+void ReportJsonParseError(const rapidjson::ParseResult& result, std::string_view text) {
+  const auto code = result.Code();
+  const std::size_t offset = result.Offset();
   std::ostringstream line;
   line << "Could not parse json string. Error " << static_cast<int>(code) << ": " << rapidjson::GetParseError_En(code);
   if (text.size() <= kWholeTextLimit) {

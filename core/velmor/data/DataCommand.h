@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <rapidjson/error/error.h>
+
 #include "velmor/data/SmallJsonDocument.h"
 #include "velmor/data/ValueVariant.h"
 
@@ -90,6 +92,6 @@ bool DataCommand::GetParameter<std::vector<std::int32_t>>(std::string_view name,
 
 // Logs one ERROR line on Data describing why the text did not parse, with the text or, for a
 // text longer than 64 bytes, the 64 bytes around the error.
-void ReportJsonParseError(const SmallJsonDocument& document, std::string_view text);
+void ReportJsonParseError(const rapidjson::ParseResult& result, std::string_view text);
 
 }  // namespace velmor::data

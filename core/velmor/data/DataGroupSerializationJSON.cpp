@@ -12,6 +12,7 @@
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataResources.h"
 #include "velmor/data/DataValue.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/data/SmallJsonDocument.h"
 #include "velmor/logging/Log.h"
 
@@ -71,8 +72,7 @@ class ReferenceResolver {
     }
     const std::string text = resources_.ReadResource(JsonStringText(reference));
     rapidjson::Document parsed;
-    parsed.Parse<kJsonParseFlags>(text.data(), text.size());
-    if (parsed.HasParseError()) {
+    if (ParseJsonText(parsed, text).IsError()) {
       VELMOR_LOG_ERROR(Data) << "Invalid json reference file";
       throw ResolveError();
     }
@@ -246,8 +246,7 @@ std::string DataGroupSerializationJSON::Serialize(const DataGroup& group) const 
 
 bool DataGroupSerializationJSON::Deserialize(DataGroup& group, const std::string& text) const {
   rapidjson::Document document;
-  document.Parse<kJsonParseFlags>(text.data(), text.size());
-  if (document.HasParseError() || !document.IsObject()) return false;
+  if (ParseJsonText(document, text).IsError() || !document.IsObject()) return false;
   if (resources_ != nullptr) {
     try {
       ReferenceResolver(*resources_, document.GetAllocator()).Resolve(document, 0, 0);

@@ -33,10 +33,6 @@ class SmallJsonDocument {
   Document document_;
 };
 
-// How the framework parses JSON: iteratively, so that deep nesting cannot exhaust the stack, and
-// with full precision, so that doubles read back exactly as they were written.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
-
 // The deepest nesting of arrays and objects taken from outside: copying, comparing and writing
 // a value recurse, so deeper JSON is refused rather than allowed to exhaust the stack.
 constexpr int kMaximumJsonNesting = 256;

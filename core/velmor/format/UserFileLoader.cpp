@@ -73,7 +73,7 @@ ReadUserFileResult Migrate(rapidjson::Document& document, UserFileMigrator& migr
                                 << " error: " << migrated.error;
     return ReadUserFileResult{Code::MigrationError, {}, {}};
   }
-  if (data::ParseJson(document, migrated.json.c_str()).HasParseError()) {
+  if (data::ParseJson(document, migrated.json).IsError()) {
     VELMOR_LOG_ERROR(Migration) << "Unable to parse migrated user file";
     return ReadUserFileResult{Code::InvalidContents, {}, {}};
   }
@@ -87,7 +87,7 @@ ReadUserFileResult ReadUserFile(rapidjson::Document& document, data::DataResourc
                                 tidewheel::migration::UserFileMigrator& migrator, std::int32_t currentVersion,
                                 UserFileType type, const std::string& text, const std::string& patternMetadata) {
   VELMOR_LOG_INFO(Migration) << "Loading a user file of type: " << GetUserFileTypeName(type);
-  if (data::ParseJson(document, text.c_str()).HasParseError()) {
+  if (data::ParseJson(document, text).IsError()) {
     VELMOR_LOG_ERROR(Migration) << "Error parsing JSON document";
     return ReadUserFileResult{Code::InvalidContents, {}, {}};
   }

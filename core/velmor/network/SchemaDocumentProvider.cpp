@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "velmor/URI.h"
+#include "velmor/data/JsonText.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::network {
@@ -43,6 +44,7 @@ const rapidjson::SchemaDocument* SchemaDocumentProvider::GetRemoteDocument(const
   const std::string pointer(hash == std::string_view::npos ? std::string_view() : reference.substr(hash + 1));
 
   if (const auto cached = cache_.find(name); cached != cache_.end()) {
+    if (!cached->second.schema) return RefuseCycle(name);
     CheckPointer(*cached->second.document, pointer);
     return cached->second.schema.get();
   }
@@ -54,19 +56,24 @@ const rapidjson::SchemaDocument* SchemaDocumentProvider::GetRemoteDocument(const
 const rapidjson::SchemaDocument* SchemaDocumentProvider::Load(const std::string& name, const std::string& pointer,
                                                               const std::string& text) {
   auto document = std::make_unique<rapidjson::Document>();
-  document->Parse(text.c_str(), text.size());
-  if (document->HasParseError()) {
+  if (data::ParseJsonText(*document, text).IsError()) {
     VELMOR_LOG_ERROR(Network) << "Failed to parse remote document : " << name;
     error = true;
     return nullptr;
   }
   CheckPointer(*document, pointer);
-  auto schema = std::make_unique<rapidjson::SchemaDocument>(*document, this);
-  const rapidjson::SchemaDocument* result = schema.get();
+  // Building the schema asks for the documents it refers to; until it is built, its entry
+  // holds no schema, so a reference back to it is a cycle.
   Cached& entry = cache_[name];
-  entry.schema = std::move(schema);
   entry.document = std::move(document);
-  return result;
+  entry.schema = std::make_unique<rapidjson::SchemaDocument>(*entry.document, this);
+  return entry.schema.get();
+}
+
+const rapidjson::SchemaDocument* SchemaDocumentProvider::RefuseCycle(const std::string& name) {
+  VELMOR_LOG_ERROR(Network) << "Remote schema refers back to itself: " << name;
+  error = true;
+  return nullptr;
 }
 
 void SchemaDocumentProvider::CheckPointer(const rapidjson::Value& root, const std::string& pointer) {

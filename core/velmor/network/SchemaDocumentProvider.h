@@ -10,7 +10,9 @@
 namespace velmor::network {
 
 // Serves "$ref" targets ("name.json#/pointer") from schema texts registered in memory: each
-// document is parsed on first use and kept. Nothing is fetched. Used by one thread at a time.
+// document is parsed on first use and kept. Nothing is fetched. A document that refers back
+// to itself, directly or through others, gets null for that reference and sets the flag.
+// Used by one thread at a time.
 class SchemaDocumentProvider : public rapidjson::IRemoteSchemaDocumentProvider {
  public:
   SchemaDocumentProvider();
@@ -33,6 +35,8 @@ class SchemaDocumentProvider : public rapidjson::IRemoteSchemaDocumentProvider {
   };
 
   const rapidjson::SchemaDocument* Load(const std::string& name, const std::string& pointer, const std::string& text);
+  // Null after an ERROR line, with the flag set: the document is still being built.
+  const rapidjson::SchemaDocument* RefuseCycle(const std::string& name);
   void CheckPointer(const rapidjson::Value& root, const std::string& pointer);
 
   std::map<std::string, Cached> cache_;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "DataTestSupport.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/data/CommandResponse.h"
 
@@ -31,9 +35,12 @@ TEST(DataCommandTest, ParsesCommandsAddressedByEndpointAndById) {
 }
 
 struct RefusedText {
-  const char* text;
-  const char* message;
+  std::string text;
+  std::string message;
 };
+
+// A valid command with more after it, behind a NUL byte.
+const std::string kCommandAndMore = std::string(R"({"name":"A","id":1,"parameters":{}})") + '\0' + "{}";
 
 class RefusedCommandTest : public ::testing::TestWithParam<RefusedText> {};
 
@@ -63,7 +70,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedText{R"({"name":"A","endpoint":3,"parameters":{}})",
                     "Could not find an endpoint in the serialized data!"},
         RefusedText{"", "Could not parse json string. Error 1: The document is empty.\nJSON:\n\nOffset: 0"},
-        RefusedText{"[1]", "Could not parse json string. Error 0: No error.\nJSON:\n[1]\nOffset: 0"}));
+        RefusedText{"[1]", "Could not parse json string. Error 0: No error.\nJSON:\n[1]\nOffset: 0"},
+        RefusedText{kCommandAndMore, "Could not parse json string. Error 2: The document root must not be followed by "
+                                     "other values.\nJSON:\n" +
+                                         kCommandAndMore + "\nOffset: 35"},
+        RefusedText{"{\"name\":\"A\xff\"}",
+                    "Could not parse json string. Error 12: Invalid encoding in string.\nJSON:\n"
+                    "{\"name\":\"A\xff\"}\nOffset: 10"}));
+
+TEST(DataCommandTest, ConformanceSuiteTextsAsParametersAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    return DataCommand(R"({"name":"A","id":1,"parameters":{"x":)" + text + "}}").IsValid();
+  });
+}
+
+TEST(DataCommandTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  const DataCommand command(R"({"name":"A","id":1,"parameters":{)"
+                            R"("tiny":128.74836467836484838364836483643636483648e-336,)"
+                            R"("huge":1000000000000000000000e290}})");
+  ASSERT_TRUE(command.IsValid());
+  double tiny = -1.0;
+  double huge = 0.0;
+  EXPECT_TRUE(command.GetParameter("tiny", tiny));
+  EXPECT_TRUE(command.GetParameter("huge", huge));
+  EXPECT_EQ(tiny, 0.0);
+  EXPECT_EQ(huge, std::numeric_limits<double>::infinity());
+}
 
 TEST(DataCommandTest, LongMalformedTextIsReportedAroundTheError) {
   LogCapture log;

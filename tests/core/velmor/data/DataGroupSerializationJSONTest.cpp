@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "DataTestSupport.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataResources.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 
 namespace velmor::data {
@@ -227,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
                          "A reference must name a resource by a relative path inside the resources"},
         ReferenceFailure{R"({"track":{"clip":{"$ref":7}}})",
                          "A reference must name a resource by a relative path inside the resources"}));
+
+TEST_F(SerializationFixture, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  resources.files["huge.json"] = "1000000000000000000000e290";
+  auto track = Read(withResources, "track",
+                    R"({"track":{"Volume":128.74836467836484838364836483643636483648e-336,)"
+                    R"("Gain":{"$ref":"huge.json"}}})");
+  EXPECT_EQ(static_cast<Track*>(track.get())->volume->Get(), 0.0);
+  ASSERT_NE(track->GetValue("Gain"), nullptr);
+  EXPECT_EQ(track->GetValue("Gain")->GetVariant(), ValueVariant(std::numeric_limits<double>::infinity()));
+}
+
+TEST_F(SerializationFixture, ConformanceSuiteTextsAreAcceptedOrRefusedInTreesAndResources) {
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    return plain.Deserialize(*factory.Create("track"), R"({"track":{"x":)" + text + "}}");
+  });
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    resources.files["suite.json"] = text;
+    return withResources.Deserialize(*factory.Create("track"), R"({"track":{"x":{"$ref":"suite.json"}}})");
+  });
+}
 
 TEST(DataGroupFactoryTest, FirstRegistrationStaysAndUnknownKeysGivePlainGroups) {
   DataGroupFactory factory;

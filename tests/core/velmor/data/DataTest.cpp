@@ -144,6 +144,18 @@ TEST_F(CommandFixture, CommandIsLoggedTimedAndRunInsideItsOwnAction) {
   EXPECT_EQ(log.Messages(channel::Data).front(), "Process command: Play");
 }
 
+TEST_F(CommandFixture, LoggedCommandIsCutAfter1024BytesBetweenCharacters) {
+  node->AddCommand("Play", {"Start playing", [](const DataCommand&, const CallerID&) { return CommandResponse{}; }});
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "\u00e9";
+  DataCommand command("Play", node->GetId(), "application");
+  command.AddParameter("t", text);
+  LogCapture log;
+  node->ProcessCommand(command, caller);
+  // "Play {"t":"" takes 11 bytes, so byte 1024 is the second one of a character.
+  EXPECT_EQ(log.Messages(channel::Data).front(), "Process command: Play {\"t\":\"" + text.substr(0, 1012) + "\u2026");
+}
+
 TEST_F(CommandFixture, UndoActionRules) {
   std::vector<std::string> titles;
   node->AddCommand("SetData", {"Set a data value", Noting(titles)});

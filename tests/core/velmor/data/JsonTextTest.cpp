@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "velmor/data/UserFileException.h"
@@ -20,9 +25,9 @@ namespace channel = logging::channel;
 using velmor::testing::ErrorHookRecorder;
 using velmor::testing::LogCapture;
 
-rapidjson::Document Parse(const char* text) {
+rapidjson::Document Parse(std::string_view text) {
   rapidjson::Document document;
-  document.Parse(text);
+  EXPECT_FALSE(ParseJsonText(document, text).IsError()) << text;
   return document;
 }
 
@@ -91,6 +96,7 @@ TEST(JsonTextTest, NumbersIgnoreTheLocale) {
   if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
   EXPECT_EQ(JsonToString(document), expected);
   EXPECT_NE(expected.find("1234567.25"), std::string::npos);
+  EXPECT_EQ(Parse("[1234567.25]")[0].GetDouble(), 1234567.25);
 }
 
 TEST(JsonTextTest, ParseErrorsReportLineCharacterAndMarker) {
@@ -110,15 +116,157 @@ TEST(JsonTextTest, ParseErrorsReportLineCharacterAndMarker) {
     LogCapture log;
     ErrorHookRecorder hook;
     rapidjson::Document document;
-    EXPECT_TRUE(ParseJson(document, c.text).HasParseError());
+    EXPECT_TRUE(ParseJson(document, c.text).IsError());
     EXPECT_EQ(log.Messages(channel::Format, Severity::Error), std::vector<std::string>{c.report});
     EXPECT_EQ(hook.Calls(), 1);
   }
   LogCapture log;
   rapidjson::Document document;
-  EXPECT_FALSE(ParseJson(document, " {\"a\": [1]} ").HasParseError());
+  EXPECT_FALSE(ParseJson(document, " {\"a\": [1]} ").IsError());
   EXPECT_EQ(document["a"][0].GetInt(), 1);
   EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(JsonTextTest, ParseErrorLogQuotesAtMost80BytesEachSideOnCharacterBoundaries) {
+  // One line of 10 MB; around the error the 80-byte limits fall inside two-byte characters.
+  std::string filler;
+  for (int i = 0; i < 2'500'000; ++i) filler += "\u00e9";
+  const std::string text = "[\"" + filler + "\"  x \"" + filler + "\"]";
+  std::string quoted;
+  for (int i = 0; i < 38; ++i) quoted += "\u00e9";
+  LogCapture log;
+  rapidjson::Document document;
+  const rapidjson::ParseResult result = ParseJson(document, text);
+  EXPECT_EQ(result.Code(), rapidjson::kParseErrorArrayMissCommaOrSquareBracket);
+  EXPECT_EQ(result.Offset(), 5'000'005u);
+  const std::string expected =
+      "Failed to parse JSON string, error on line 1 character 5000006: Missing a comma or ']' after an array "
+      "element.\n\u2026" +
+      quoted + "\"  x \"" + quoted + "\u2026\n" + std::string(80, ' ') + "^";
+  EXPECT_EQ(log.Messages(channel::Format, Severity::Error), std::vector<std::string>{expected});
+}
+
+TEST(JsonTextTest, ShortenForLogCutsOnlyBetweenCharacters) {
+  const struct {
+    const char* text;
+    std::size_t limit;
+    const char* shortened;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc\u2026"},
+      {"a\u00e9", 2, "a\u2026"},
+      {"a\u00e9", 3, "a\u00e9"},
+      {"a\u20ac", 3, "a\u2026"},
+      {"a\U0001F3B5b", 4, "a\u2026"},
+      {"\x80\x80\x80\x80\x80x", 4, "\x80\u2026"},  // not UTF-8: at most three bytes are given up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShortenForLog(c.text, c.limit), c.shortened);
+  }
+}
+
+TEST(JsonTextTest, TheWholeTextIsReadAsStrictUtf8AndOnlyWhitespaceFollowsTheRoot) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    rapidjson::ParseErrorCode code;
+    std::size_t offset;
+  } cases[] = {
+      {"[1] \t\r\n"s, rapidjson::kParseErrorNone, 0},
+      {"[\"\u00e9\u20ac\U0001F3B5\"]"s, rapidjson::kParseErrorNone, 0},
+      {"[1]\0{}"s, rapidjson::kParseErrorDocumentRootNotSingular, 3},
+      {"[1] \0"s, rapidjson::kParseErrorDocumentRootNotSingular, 4},
+      {"[1] x"s, rapidjson::kParseErrorDocumentRootNotSingular, 4},
+      {"[1,\0]"s, rapidjson::kParseErrorValueInvalid, 3},
+      {"[\"a\0b\"]"s, rapidjson::kParseErrorStringMissQuotationMark, 3},
+      {"[\"a\xff\"]"s, rapidjson::kParseErrorStringInvalidEncoding, 3},
+      {"{\"\xc0\xaf\":1}"s, rapidjson::kParseErrorStringInvalidEncoding, 2},  // an overlong "/"
+      {"[\"\xed\xa0\x80\"]"s, rapidjson::kParseErrorStringInvalidEncoding, 2},  // a surrogate
+      {"[\"\xe2\x82\"]"s, rapidjson::kParseErrorStringInvalidEncoding, 2},       // cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    rapidjson::Document document(rapidjson::kObjectType);
+    const rapidjson::ParseResult result = ParseJsonText(document, c.text);
+    EXPECT_EQ(result.Code(), c.code);
+    EXPECT_EQ(result.Offset(), c.offset);
+    // A refused text leaves the document as it was.
+    EXPECT_EQ(document.IsObject(), result.IsError());
+  }
+}
+
+TEST(JsonTextTest, NumbersKeepTheirKindAndExactValue) {
+  const char* const numbers[] = {"0",
+                                 "-0",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483648",
+                                 "-2147483649",
+                                 "4294967295",
+                                 "4294967296",
+                                 "9223372036854775807",
+                                 "9223372036854775808",
+                                 "-9223372036854775808",
+                                 "-9223372036854775809",
+                                 "18446744073709551615",
+                                 "18446744073709551616",
+                                 "123456789012345678901234567890",
+                                 "1.0",
+                                 "-0.0",
+                                 "0.1",
+                                 "1e2",
+                                 "1E-2",
+                                 "2.5e+3",
+                                 "1.7161392603081718e+277",
+                                 "4.9406564584124654e-324",
+                                 "1.7976931348623157e308"};
+  const auto kind = [](const rapidjson::Value& value) {
+    return std::array{value.IsInt(), value.IsUint(), value.IsInt64(), value.IsUint64(), value.IsDouble()};
+  };
+  for (const char* number : numbers) {
+    SCOPED_TRACE(number);
+    const std::string text = std::string("[") + number + "]";
+    rapidjson::Document reference;  // RapidJSON's own reading, for numbers it reads safely
+    reference.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str());
+    const rapidjson::Document document = Parse(text);
+    EXPECT_EQ(kind(document[0]), kind(reference[0]));
+    if (reference[0].IsDouble()) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(document[0].GetDouble()),
+                std::bit_cast<std::uint64_t>(reference[0].GetDouble()));
+    } else {
+      EXPECT_EQ(document[0], reference[0]);
+    }
+  }
+}
+
+TEST(JsonTextTest, NumbersBeyondTheRangeOfDoublesBecomeInfinityOrZeroWithTheirSign) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* number;
+    double value;
+  } cases[] = {
+      {"128.74836467836484838364836483643636483648e-336", 0.0},  // crashed RapidJSON's own reading
+      {"-128.74836467836484838364836483643636483648e-336", -0.0},
+      {"1000000000000000000000e290", kInfinity},  // RapidJSON read a tiny negative number
+      {"-1000000000000000000000e290", -kInfinity},
+      {"1e-99999999999999999999", 0.0},
+      {"0.00000000000000000000000000000000000000000000000000001e-300", 0.0},
+      {"99999999999999999999999999999999999999999999999999999e300", kInfinity},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const rapidjson::Document document = Parse(std::string("[") + c.number + "]");
+    ASSERT_TRUE(document[0].IsDouble());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(document[0].GetDouble()), std::bit_cast<std::uint64_t>(c.value));
+  }
+}
+
+TEST(JsonTextTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    rapidjson::Document document;
+    return !ParseJson(document, text).IsError();
+  });
 }
 
 TEST(JsonTextTest, ParsingSurvivesDeepNestingAndReadsWrittenDoublesBackExactly) {
@@ -127,19 +275,19 @@ TEST(JsonTextTest, ParsingSurvivesDeepNestingAndReadsWrittenDoublesBackExactly) 
   const std::size_t levels = 1000000;
   const std::string deep = std::string(levels, '[') + std::string(levels, ']');
   rapidjson::Document document;
-  EXPECT_FALSE(ParseJson(document, deep.c_str()).HasParseError());
+  EXPECT_FALSE(ParseJson(document, deep).IsError());
   EXPECT_TRUE(document.IsArray());
 
   // A value the fast reading of doubles gets wrong in its last digit.
   const double stored = 1.7161392603081718e+277;
   rapidjson::Document written(rapidjson::kArrayType);
   written.PushBack(stored, written.GetAllocator());
-  EXPECT_FALSE(ParseJson(document, JsonToString(written).c_str()).HasParseError());
+  EXPECT_FALSE(ParseJson(document, JsonToString(written)).IsError());
   EXPECT_EQ(document[0].GetDouble(), stored);
   EXPECT_TRUE(log.Lines().empty());
 
   // Writing recurses, so what is parsed that deep is refused rather than written.
-  ASSERT_FALSE(ParseJson(document, deep.c_str()).HasParseError());
+  ASSERT_FALSE(ParseJson(document, deep).IsError());
   EXPECT_EQ(JsonToString(document), "");
   EXPECT_TRUE(log.Contains(channel::Format, Severity::Error, "Failed to serialize JSON value to string"));
 }

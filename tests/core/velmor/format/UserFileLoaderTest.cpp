@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 
 #include "FakeMigrator.h"
 #include "FakeResources.h"
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/format/UserFileLoader.h"
 
@@ -52,6 +54,21 @@ TEST_F(UserFileLoaderTest, CurrentVersionReadsNoScript) {
   EXPECT_TRUE(log_.Contains(Migration, Severity::Info, "Loading a user file of type: project"));
   EXPECT_TRUE(log_.Contains(Migration, Severity::Info, "Loaded user file at version: 73"));
   EXPECT_TRUE(log_.Contains(Migration, Severity::Info, "Current format version: 73"));
+}
+
+TEST_F(UserFileLoaderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  const ReadUserFileResult result = Read(UserFileType::Project, R"({"version": 73,)"
+                                         R"( "tiny": 128.74836467836484838364836483643636483648e-336,)"
+                                         R"( "huge": 1000000000000000000000e290})");
+  ASSERT_EQ(result.code, Code::Success);
+  EXPECT_EQ(document_["tiny"].GetDouble(), 0.0);
+  EXPECT_EQ(document_["huge"].GetDouble(), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(UserFileLoaderTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([this](const std::string& text) {
+    return Read(UserFileType::Project, R"({"version": 73, "x": )" + text + "}").code == Code::Success;
+  });
 }
 
 TEST_F(UserFileLoaderTest, OneStepUpgradeRunsOnlyThatScript) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/JsonSuite.h"
 #include "support/LogCapture.h"
 #include "velmor/network/SchemaDocumentProvider.h"
 
@@ -94,6 +95,36 @@ TEST_F(SchemaDocumentProviderTest, InvalidTextSetsTheFlagAndIsParsedAgainNextTim
   EXPECT_NE(provider.GetRemoteDocument("broken.json#/definitions", 0), nullptr);
   EXPECT_EQ(log.Messages(channel::Network, Severity::Error),
             std::vector<std::string>{"Failed to parse remote document : broken.json"});
+}
+
+TEST_F(SchemaDocumentProviderTest, DocumentsReferringBackToThemselvesEndWithAnError) {
+  provider.documents["a.json"] = R"({"definitions": {"x": {"$ref": "b.json#/definitions/y"}}})";
+  provider.documents["b.json"] = R"({"definitions": {"y": {"$ref": "a.json#/definitions/x"}}})";
+  provider.documents["self.json"] = R"({"definitions": {"z": {"$ref": "self.json#/definitions/z"}}})";
+  EXPECT_NE(provider.GetRemoteDocument("a.json#/definitions/x", 0), nullptr);
+  EXPECT_NE(provider.GetRemoteDocument("self.json#/definitions/z", 0), nullptr);
+  EXPECT_TRUE(provider.error);
+  EXPECT_EQ(log.Messages(channel::Network, Severity::Error),
+            (std::vector<std::string>{"Remote schema refers back to itself: a.json",
+                                      "Remote schema refers back to itself: self.json"}));
+}
+
+TEST_F(SchemaDocumentProviderTest, NumbersBeyondTheRangeOfDoublesReadAsZeroAndInfinity) {
+  provider.documents["limits.json"] = R"({"definitions": {)"
+                                      R"("tiny": {"maximum": 128.74836467836484838364836483643636483648e-336},)"
+                                      R"("huge": {"maximum": 1000000000000000000000e290}}})";
+  EXPECT_TRUE(Validate(R"({"$ref": "limits.json#/definitions/huge"})", "1e300"));
+  EXPECT_TRUE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "0"));
+  EXPECT_FALSE(Validate(R"({"$ref": "limits.json#/definitions/tiny"})", "1e-300"));
+  EXPECT_FALSE(provider.error);
+}
+
+TEST(SchemaDocumentSuiteTest, ConformanceSuiteTextsAreAcceptedOrRefused) {
+  velmor::testing::CheckJsonSuite([](const std::string& text) {
+    SchemaDocumentProvider provider;
+    provider.documents["suite.json"] = text;
+    return provider.GetRemoteDocument("suite.json", 0) != nullptr;
+  });
 }
 
 TEST_F(SchemaDocumentProviderTest, FailedReferenceMakesValidationReportTheFlag) {
