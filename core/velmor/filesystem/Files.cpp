@@ -98,6 +98,17 @@ int CopyContents(int source, int destination, std::uint64_t total, const CancelQ
   return ::fsync(destination) == 0 ? 0 : errno;
 }
 
+// Removes the source of a move that copied it. A source that cannot be removed fails the move;
+// its copy stays, and the log says so.
+Status RemoveCopiedSource(const fs::path& source, const fs::path& copy) {
+  std::error_code error;
+  fs::remove(source, error);
+  if (!error) return Status::Success;
+  VELMOR_LOG_WARNING(Filesystem) << "Failed to remove '" << source.string() << "' after copying it to '"
+                                 << copy.string() << "' (" << error.message() << "); the copy is left in place.";
+  return MapBoostError(error, "MoveFile");
+}
+
 enum class WriteOutcome { Written, NotOpened, NotWritten };
 
 // The mode the written file is to have: the one asked for, else that of the file it replaces;
@@ -294,8 +305,7 @@ Status MoveFile(std::string_view source, std::string_view destination, const Can
   const Status renamed = MapWindowsError(os::RenameNoReplace(from->string(), to->string()));
   if (renamed != Status::NotSameDevice) return renamed;
   const Status copied = DuplicateFile(source, destination, cancel, progress);
-  if (copied == Status::Success) fs::remove(*from, error);
-  return copied;
+  return copied == Status::Success ? RemoveCopiedSource(*from, *to) : copied;
 }
 
 std::string ReadFile(std::string_view path) {

@@ -46,6 +46,8 @@ Status CopyFileWithProgress(const std::string& source, const std::string& destin
 // Renames within one file system; an existing file at the destination is replaced.
 Status RenameFile(std::string_view source, std::string_view destination);
 // Moves a file to a destination that must not exist; across file systems by copy and delete.
+// A source that cannot be deleted after its copy fails the move with that error (logged); the
+// copy is left in place.
 Status MoveFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
                 const ProgressReceiver& progress);
 

@@ -153,6 +153,21 @@ TEST_F(FilesTest, AcrossMountPointsRenameFailsAndMoveCopies) {
   EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0}));
 }
 
+TEST_F(FilesTest, MoveAcrossMountPointsFailsWhenTheSourceStays) {
+  testing::ScopedMount mount(folder / "readonly");
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Reason();
+  const std::string source = (mount.Folder() / "a.wav").string();
+  std::ofstream(source) << "a";
+  ASSERT_TRUE(mount.RemountReadOnly());
+  testing::LogCapture capture;
+  EXPECT_EQ(MoveFile(source, In("a.wav"), {}, {}), Status::AccessDenied);
+  EXPECT_EQ(Contents(source), "a");
+  EXPECT_EQ(Contents(In("a.wav")), "a");
+  EXPECT_TRUE(capture.Contains(Filesystem, Severity::Warning,
+                               "Failed to remove '" + source + "' after copying it to '" + In("a.wav") +
+                                   "' (Read-only file system); the copy is left in place."));
+}
+
 TEST_F(FilesTest, DeleteDirectoryNeverDeletesThroughLinks) {
   EXPECT_TRUE(DeleteDirectory("", DeleteMode::Recursive));
   EXPECT_TRUE(DeleteDirectory(In("missing"), DeleteMode::OnlyWhenEmpty));
