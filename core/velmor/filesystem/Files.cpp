@@ -95,6 +95,16 @@ int CopyContents(int source, int destination, std::uint64_t total, const CancelQ
     if (progress) progress(total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total));
   }
   if (total == 0 && progress) progress(0.0);
+  return 0;
+}
+
+// Gives the copy the source's permissions and modification time, as a file manager does, and
+// syncs it; 0 or the errno value of the sync. A file system without Unix modes or times (FAT)
+// refuses them, and the copy stands without.
+int FinishCopy(int destination, const struct stat& source) {
+  ::fchmod(destination, source.st_mode & 0777);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  ::futimens(destination, times);
   return ::fsync(destination) == 0 ? 0 : errno;
 }
 
@@ -271,6 +281,7 @@ Status CopyFileWithProgress(const std::string& source, const std::string& destin
   Descriptor output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
   if (!output.Valid()) return MapWindowsError(errno);
   int error = CopyContents(input.Get(), output.Get(), static_cast<std::uint64_t>(info.st_size), cancel, progress);
+  if (error == 0) error = FinishCopy(output.Get(), info);
   if (const int closeError = output.Close(); error == 0) error = closeError;
   if (error != 0) ::unlink(destination.c_str());
   return MapWindowsError(error);

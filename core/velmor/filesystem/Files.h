@@ -40,7 +40,8 @@ Status DuplicateFile(std::string_view source, std::string_view destination, cons
 Status DuplicateFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
                      const ProgressReceiver& progress);
 // Copies in chunks to a destination that must not exist, with progress and cancellation
-// (Aborted); a destination that did not complete is removed.
+// (Aborted), keeping the permissions and modification time; a destination that did not
+// complete is removed.
 Status CopyFileWithProgress(const std::string& source, const std::string& destination, const CancelQuery& cancel,
                             const ProgressReceiver& progress);
 // Renames within one file system; an existing file at the destination is replaced.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,11 @@ class FilesTest : public ::testing::Test {
     return names;
   }
   std::string In(const std::string& name) const { return (folder / name).string(); }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
 
   fs::path folder = testing::MakeTestFolder("files");
 };
@@ -87,6 +93,18 @@ TEST_F(FilesTest, DuplicateFileExistsCompleteOrNotAtAll) {
   EXPECT_EQ(DuplicateFile(source, In("out/c.wav"), cancelAfterFirstChunk, [&](double) { ++progressCalls; }),
             Status::Aborted);
   EXPECT_EQ(Names(folder / "out"), (NameList{"a.wav", "b.wav"}));
+}
+
+TEST_F(FilesTest, CopiesKeepTheModeAndTheModificationTime) {
+  const std::string source = Put("a.wav", "a");
+  ::chmod(source.c_str(), 0664);
+  const auto lastYear = fs::last_write_time(source) - std::chrono::hours(24 * 365);
+  fs::last_write_time(source, lastYear);
+  const mode_t previous = ::umask(022);
+  EXPECT_EQ(DuplicateFile(source, In("copy.wav"), {}, {}), Status::Success);
+  ::umask(previous);
+  EXPECT_EQ(ModeOf(In("copy.wav")), 0664u);
+  EXPECT_EQ(fs::last_write_time(In("copy.wav")), lastYear);
 }
 
 TEST_F(FilesTest, EmptyFileCopiesWithZeroProgress) {
@@ -147,10 +165,13 @@ TEST_F(FilesTest, AcrossMountPointsRenameFailsAndMoveCopies) {
   EXPECT_TRUE(fs::is_empty(mount.Folder()));
 
   std::vector<double> fractions;
+  const auto lastYear = fs::last_write_time(source) - std::chrono::hours(24 * 365);
+  fs::last_write_time(source, lastYear);
   EXPECT_EQ(MoveFile(source, elsewhere, {}, [&](double f) { fractions.push_back(f); }), Status::Success);
   EXPECT_FALSE(fs::exists(source));
   EXPECT_EQ(Contents(elsewhere), std::string(2 << 20, 'm'));
   EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0}));
+  EXPECT_EQ(fs::last_write_time(elsewhere), lastYear);
 }
 
 TEST_F(FilesTest, MoveAcrossMountPointsFailsWhenTheSourceStays) {
