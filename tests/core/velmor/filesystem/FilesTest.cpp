@@ -1,16 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/LogCapture.h"
 #include "support/ScopedMount.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 #include "velmor/filesystem/Files.h"
 
 namespace velmor::filesystem {
@@ -105,6 +110,27 @@ TEST_F(FilesTest, CopiesKeepTheModeAndTheModificationTime) {
   ::umask(previous);
   EXPECT_EQ(ModeOf(In("copy.wav")), 0664u);
   EXPECT_EQ(fs::last_write_time(In("copy.wav")), lastYear);
+}
+
+TEST_F(FilesTest, CopyRefusesAnythingButARegularFileWithoutWaitingOnIt) {
+  const std::string fifo = In("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::LogCapture capture;
+  std::atomic<bool> returned{false};
+  Status status = Status::Success;
+  std::thread copier([&] {
+    status = CopyFileWithProgress(fifo, In("copy"), {}, {});
+    returned = true;
+  });
+  const bool inTime = testing::WaitUntil([&] { return returned.load(); });
+  // A reader still waiting for a writer is let go by one.
+  if (!inTime) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+  copier.join();
+  EXPECT_TRUE(inTime);
+  EXPECT_EQ(status, Status::NotFound);
+  EXPECT_TRUE(capture.Contains(Filesystem, Severity::Warning, "Did not copy '" + fifo + "': it is not a regular file."));
+  EXPECT_EQ(CopyFileWithProgress("/dev/null", In("copy"), {}, {}), Status::NotFound);
+  EXPECT_EQ(Names(folder), (NameList{"fifo"}));
 }
 
 TEST_F(FilesTest, EmptyFileCopiesWithZeroProgress) {
