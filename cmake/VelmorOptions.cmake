@@ -17,6 +17,8 @@ if(VELMOR_SANITIZE STREQUAL "address")
 elseif(VELMOR_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # Races ThreadSanitizer must not report (inside third-party code), for every test CTest runs.
+  set(VELMOR_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
 elseif(NOT VELMOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELMOR_SANITIZE must be empty, 'address' or 'thread'")
 endif()

@@ -23,7 +23,7 @@ struct Gate {
 inline bool DrainUntil(OperationQueue& queue, const std::function<bool()>& condition) {
   return velmor::testing::WaitUntil([&] {
     if (condition()) return true;
-    queue.GetCompletionQueue().Process();
+    queue.ProcessCompletions();
     return false;
   });
 }

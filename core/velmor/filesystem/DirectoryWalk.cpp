@@ -58,19 +58,22 @@ bool DirectoryWalk::Open(const std::string& folderUri) {
 
 std::optional<bool> DirectoryWalk::Advance() {
   if (iterator_ != fs::directory_iterator()) return std::nullopt;
-  if (!pendingFolders_.empty()) {
-    currentFolder_ = std::move(pendingFolders_.front());
-    pendingFolders_.pop_front();
-    if (!Open(currentFolder_)) return false;
-  } else if (!roots_.empty()) {
-    root_ = std::move(roots_.front());
-    roots_.pop_front();
-    currentFolder_ = root_;
-    if (IsDirectory(PathOfUriText(root_)) && !Open(root_)) return false;
-  } else {
-    return true;
+  while (true) {
+    if (!pendingFolders_.empty()) {
+      currentFolder_ = std::move(pendingFolders_.front());
+      pendingFolders_.pop_front();
+      if (Open(currentFolder_)) return std::nullopt;
+    } else if (!roots_.empty()) {
+      root_ = std::move(roots_.front());
+      roots_.pop_front();
+      currentFolder_ = root_;
+      if (!IsDirectory(PathOfUriText(root_)) || Open(root_)) return std::nullopt;
+    } else {
+      return everyFolderOpened_;
+    }
+    // Logged by Open; one folder that cannot be read does not end the walk.
+    everyFolderOpened_ = false;
   }
-  return std::nullopt;
 }
 
 FileUriBatch DirectoryWalk::ReadBatch(const OperationContext& operation) const {

@@ -40,9 +40,9 @@ class DirectoryWalk {
 
   DirectoryWalk(std::vector<std::string> rootUris, bool withSizes, EntryFilter filter);
 
-  // Moves on to the next folder when the current one is exhausted. No value when a batch is
-  // to be read; else the walk's end: true after the last root, false when a folder could not
-  // be opened. A root that is no folder gives one empty batch.
+  // Moves on to the next folder when the current one is exhausted, past folders that cannot be
+  // opened (logged). No value when a batch is to be read; else the walk's end: true after the
+  // last root, false when a folder was left out. A root that is no folder gives one empty batch.
   std::optional<bool> Advance();
   FileUriBatch ReadBatch(const OperationContext& operation) const;
   // Takes a read batch's position and queues the folders it found.
@@ -61,6 +61,7 @@ class DirectoryWalk {
   std::string currentFolder_;
   std::filesystem::directory_iterator iterator_;
   std::deque<std::string> pendingFolders_;
+  bool everyFolderOpened_ = true;
 };
 
 }  // namespace velmor::filesystem

@@ -27,7 +27,9 @@ bool HasValidExtension(std::string_view path, const std::vector<std::string>& ex
 }
 
 bool IsSystemFileName(std::string_view name) {
-  return name == ".DS_Store" || name == "desktop.ini" || name == "thumbs.db";
+  std::string lower(name);
+  URI::ToLowerInPlace(lower);
+  return lower == ".ds_store" || lower == "desktop.ini" || lower == "thumbs.db";
 }
 
 namespace work {

@@ -16,7 +16,8 @@ std::string UriTextOfPath(const std::string& path);
 
 // Whether the path's extension, lower-cased, is one of `extensions` (lower-case, no dot).
 bool HasValidExtension(std::string_view path, const std::vector<std::string>& extensions);
-// ".DS_Store", "desktop.ini" and "thumbs.db": folder-view files that systems leave in folders.
+// ".DS_Store", "desktop.ini" and "Thumbs.db" in any case: folder-view files that systems leave
+// in folders, on file systems that ignore case in names.
 bool IsSystemFileName(std::string_view name);
 
 // The work of the file-system operation controller's requests; each handles its items in

@@ -1,6 +1,7 @@
 #include "velmor/filesystem/FileSystemOperationController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "velmor/filesystem/EmptyDirectoryRemoval.h"
 #include "velmor/filesystem/FileRequests.h"
@@ -56,11 +57,9 @@ FileSystemOperationController::FileSystemOperationController(thread::OperationQu
     : queue_(queue), metadataStore_(metadataStore) {}
 
 FileSystemOperationController::~FileSystemOperationController() {
-  while (!pendingHandles_.empty()) {
-    const std::uint64_t handle = *pendingHandles_.begin();
-    pendingHandles_.erase(pendingHandles_.begin());
-    queue_.AbortAndWait(handle);
-  }
+  // Taken all at once: a wait drains the queue, where the callback of a request still to be
+  // aborted must not run.
+  for (const std::uint64_t handle : std::exchange(pendingHandles_, {})) queue_.AbortAndWait(handle);
 }
 
 void FileSystemOperationController::AddRequest(const char* name, std::function<void(Operation&)> work,
@@ -69,9 +68,9 @@ void FileSystemOperationController::AddRequest(const char* name, std::function<v
   const std::uint64_t handle = queue_.AddNamedOperation(
       name, std::move(work),
       [this, completion = std::move(completion)](Operation& operation) {
-        // First, so that a callback may issue requests or even destroy the controller.
-        pendingHandles_.erase(operation.GetHandle());
-        completion(operation);
+        // A handle no longer pending belongs to a destructor that is aborting it. Erased first,
+        // so that a callback may issue requests or even destroy the controller.
+        if (pendingHandles_.erase(operation.GetHandle()) != 0) completion(operation);
       },
       std::move(progress));
   if (handle != 0) pendingHandles_.insert(handle);
@@ -219,13 +218,14 @@ void FileSystemOperationController::NextBatch(const std::shared_ptr<WalkContext>
   AddRequest(
       "GetBatchOfFileUris",
       [context, batch](Operation& operation) { *batch = context->walk.ReadBatch(ContextOf(operation)); },
-      [this, context, batch](Operation& operation) {
+      [this, alive = std::weak_ptr(lifetime_), context, batch](Operation& operation) {
         const bool success = !operation.IsCancelled();
         if (success) context->walk.Accept(*batch);
         std::vector<std::string> files = success ? std::move(batch->files) : std::vector<std::string>();
         if (!files.empty()) {
           context->batch(true, context->walk.Root(), context->walk.CurrentFolder(), std::move(files),
                          std::move(batch->sizes));
+          if (alive.expired()) return;  // the callback destroyed the controller, and the walk with it
         }
         if (success) {
           NextBatch(context);

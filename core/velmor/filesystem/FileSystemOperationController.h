@@ -10,6 +10,7 @@
 #include "velmor/filesystem/DirectoryWalk.h"
 #include "velmor/filesystem/FileOperationResults.h"
 #include "velmor/filesystem/SidecarTransfer.h"
+#include "velmor/thread/Lifetime.h"
 #include "velmor/thread/Operation.h"
 #include "velmor/thread/OperationGroup.h"
 
@@ -22,7 +23,7 @@ namespace velmor::filesystem {
 // Runs the library's file-system work on an operation queue. Each request becomes one named
 // operation whose work runs on a worker and whose callback runs on the queue's owner thread;
 // the callback is the only answer. Requests, callbacks and the destructor belong to the owner
-// thread.
+// thread; a callback may destroy the controller.
 class FileSystemOperationController {
  public:
   using CopyResult = filesystem::CopyResult;
@@ -98,6 +99,8 @@ class FileSystemOperationController {
   thread::OperationQueue& queue_;
   SidecarTransfer& metadataStore_;
   std::set<std::uint64_t> pendingHandles_;
+  std::shared_ptr<thread::Lifetime<FileSystemOperationController>> lifetime_ =
+      std::make_shared<thread::Lifetime<FileSystemOperationController>>(this);
 };
 
 }  // namespace velmor::filesystem

@@ -47,7 +47,7 @@ bool AnythingAt(const fs::path& path) {
 // Closes a descriptor once, keeping the first error.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
   ~Descriptor() { Close(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -58,6 +58,10 @@ class Descriptor {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
+  }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
   }
 
  private:
@@ -95,7 +99,43 @@ int CopyContents(int source, int destination, std::uint64_t total, const CancelQ
     if (progress) progress(total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total));
   }
   if (total == 0 && progress) progress(0.0);
+  return 0;
+}
+
+// Gives the copy the source's permissions and modification time, as a file manager does, and
+// syncs it; 0 or the errno value of the sync. A file system without Unix modes or times (FAT)
+// refuses them, and the copy stands without.
+int FinishCopy(int destination, const struct stat& source) {
+  ::fchmod(destination, source.st_mode & 0777);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  ::futimens(destination, times);
   return ::fsync(destination) == 0 ? 0 : errno;
+}
+
+// Opens a file to copy from: without blocking, since opening a FIFO or a device may wait for a
+// peer, and only when it is a regular file (NotFound, logged, for anything else).
+Status OpenCopySource(const std::string& source, Descriptor& input, struct stat& info) {
+  input.Reset(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!input.Valid()) return MapWindowsError(errno);
+  if (::fstat(input.Get(), &info) != 0) return MapWindowsError(errno);
+  if (!S_ISREG(info.st_mode)) {
+    VELMOR_LOG_WARNING(Filesystem) << "Did not copy '" << source << "': it is not a regular file.";
+    return Status::NotFound;
+  }
+  const int flags = ::fcntl(input.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(input.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return MapWindowsError(errno);
+  return Status::Success;
+}
+
+// Removes the source of a move that copied it. A source that cannot be removed fails the move;
+// its copy stays, and the log says so.
+Status RemoveCopiedSource(const fs::path& source, const fs::path& copy) {
+  std::error_code error;
+  fs::remove(source, error);
+  if (!error) return Status::Success;
+  VELMOR_LOG_WARNING(Filesystem) << "Failed to remove '" << source.string() << "' after copying it to '"
+                                 << copy.string() << "' (" << error.message() << "); the copy is left in place.";
+  return MapBoostError(error, "MoveFile");
 }
 
 enum class WriteOutcome { Written, NotOpened, NotWritten };
@@ -252,14 +292,13 @@ Status DuplicateFile(std::string_view source, std::string_view destination, cons
 
 Status CopyFileWithProgress(const std::string& source, const std::string& destination, const CancelQuery& cancel,
                             const ProgressReceiver& progress) {
-  Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.Valid()) return MapWindowsError(errno);
+  Descriptor input;
   struct stat info {};
-  if (::fstat(input.Get(), &info) != 0) return MapWindowsError(errno);
-  if (!S_ISREG(info.st_mode)) return Status::NotFound;
+  if (const Status opened = OpenCopySource(source, input, info); opened != Status::Success) return opened;
   Descriptor output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
   if (!output.Valid()) return MapWindowsError(errno);
   int error = CopyContents(input.Get(), output.Get(), static_cast<std::uint64_t>(info.st_size), cancel, progress);
+  if (error == 0) error = FinishCopy(output.Get(), info);
   if (const int closeError = output.Close(); error == 0) error = closeError;
   if (error != 0) ::unlink(destination.c_str());
   return MapWindowsError(error);
@@ -294,8 +333,7 @@ Status MoveFile(std::string_view source, std::string_view destination, const Can
   const Status renamed = MapWindowsError(os::RenameNoReplace(from->string(), to->string()));
   if (renamed != Status::NotSameDevice) return renamed;
   const Status copied = DuplicateFile(source, destination, cancel, progress);
-  if (copied == Status::Success) fs::remove(*from, error);
-  return copied;
+  return copied == Status::Success ? RemoveCopiedSource(*from, *to) : copied;
 }
 
 std::string ReadFile(std::string_view path) {

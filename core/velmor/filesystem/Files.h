@@ -39,13 +39,17 @@ using CopyFunction = std::function<Status(const std::string& source, const std::
 Status DuplicateFile(std::string_view source, std::string_view destination, const CopyFunction& copy);
 Status DuplicateFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
                      const ProgressReceiver& progress);
-// Copies in chunks to a destination that must not exist, with progress and cancellation
-// (Aborted); a destination that did not complete is removed.
+// Copies a regular file in chunks to a destination that must not exist, with progress and
+// cancellation (Aborted), keeping its permissions and modification time; a destination that
+// did not complete is removed. Anything but a regular file (a FIFO, a device) is refused
+// without waiting on it: NotFound, logged.
 Status CopyFileWithProgress(const std::string& source, const std::string& destination, const CancelQuery& cancel,
                             const ProgressReceiver& progress);
 // Renames within one file system; an existing file at the destination is replaced.
 Status RenameFile(std::string_view source, std::string_view destination);
 // Moves a file to a destination that must not exist; across file systems by copy and delete.
+// A source that cannot be deleted after its copy fails the move with that error (logged); the
+// copy is left in place.
 Status MoveFile(std::string_view source, std::string_view destination, const CancelQuery& cancel,
                 const ProgressReceiver& progress);
 

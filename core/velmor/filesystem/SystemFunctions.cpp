@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "velmor/URI.h"
 #include "velmor/filesystem/Files.h"
@@ -26,6 +28,46 @@ bool ItemStatus(std::string_view path, struct stat& info, std::string& error) {
 
 bool HasHiddenName(std::string_view path) {
   return std::filesystem::path(path).lexically_normal().filename().string().starts_with('.');
+}
+
+constexpr std::string_view kDesktopEntryGroup = "[Desktop Entry]";
+
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Whether a desktop-entry line sets the icon key itself (not one of its translations).
+bool SetsIcon(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  return equals != std::string_view::npos && Trimmed(line.substr(0, equals)) == "Icon";
+}
+
+// The desktop entry with `iconLine` as the icon of its main group: in place of the icon lines
+// there, else right after the group's header, else in a new group at the top. Every other line
+// stays as it was.
+std::string WithIcon(std::string_view entry, const std::string& iconLine) {
+  std::string result;
+  std::optional<std::size_t> afterHeader;
+  bool inGroup = false;
+  bool replaced = false;
+  for (std::size_t start = 0; start < entry.size();) {
+    const std::size_t end = std::min(entry.find('\n', start), entry.size());
+    const std::string_view line = entry.substr(start, end - start);
+    const std::string_view content = Trimmed(line);
+    if (content.starts_with('[')) inGroup = content == kDesktopEntryGroup;
+    const bool icon = inGroup && SetsIcon(content);
+    result += icon ? iconLine + (line.ends_with('\r') ? "\r" : "") : std::string(line);
+    result += '\n';
+    replaced = replaced || icon;
+    if (inGroup && !afterHeader) afterHeader = result.size();
+    start = end + 1;
+  }
+  if (replaced) return result;
+  if (afterHeader) return result.insert(*afterHeader, iconLine + "\n");
+  return std::string(kDesktopEntryGroup) + "\n" + iconLine + "\n" + result;
 }
 
 }  // namespace
@@ -91,7 +133,14 @@ bool SetFolderIcon(std::string_view folder, std::string_view iconFile) {
   if (!folderPath || !iconPath || iconFile.find_first_of("\r\n") != std::string_view::npos) return false;
   std::error_code error;
   if (!std::filesystem::is_directory(*folderPath, error)) return false;
-  return WriteFile((*folderPath / ".directory").string(), "[Desktop Entry]\nIcon=" + std::string(iconFile) + "\n");
+  const std::string entryFile = (*folderPath / ".directory").string();
+  std::string entry;
+  if (Exists(entryFile)) {
+    entry = ReadFile(entryFile);
+    // An entry that cannot be read is kept rather than replaced by the icon alone.
+    if (entry.empty() && GetFileSize(entryFile) != 0) return false;
+  }
+  return WriteFile(entryFile, WithIcon(entry, "Icon=" + std::string(iconFile)));
 }
 
 bool SendToRecycleBin(std::string_view path) {

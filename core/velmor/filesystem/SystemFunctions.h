@@ -21,7 +21,8 @@ bool IsWritable(std::string_view path);
 
 // Shows the item in the file manager, else opens its folder.
 bool RevealInExplorer(std::string_view path);
-// Gives the folder a custom icon through its ".directory" desktop entry.
+// Gives the folder a custom icon through the Icon key of its ".directory" desktop entry,
+// keeping every other line there; false, leaving the entry alone, when it cannot be read.
 bool SetFolderIcon(std::string_view folder, std::string_view iconFile);
 // Moves the item to the freedesktop trash. When no trash can take it, fails and logs;
 // nothing is ever deleted.

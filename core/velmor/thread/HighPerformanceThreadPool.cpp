@@ -32,13 +32,6 @@ class HighPerformanceThreadPoolTaskAdapter final : public HighPerformanceThreadP
 
 }  // namespace
 
-#if defined(__SANITIZE_THREAD__)
-// Boost's lock-free queue reads a node's payload and next pointer before the compare-and-swap
-// that confirms them, and discards what it read when the swap fails: a race by design that
-// ThreadSanitizer reports inside boost::lockfree on every busy pool.
-extern "C" const char* __tsan_default_suppressions() { return "race:boost::lockfree::\n"; }
-#endif
-
 std::uint64_t GetPhysicalCoreCount() { return os::PhysicalCoreCount(); }
 
 struct HighPerformanceThreadPool::JobFifo {
@@ -123,7 +116,7 @@ class HighPerformanceThreadPool::Thread {
 HighPerformanceThreadPool::HighPerformanceThreadPool(std::string name, Configuration configuration)
     : name_(std::move(name)), configuration_(std::move(configuration)), fifo_(std::make_unique<JobFifo>()) {}
 
-HighPerformanceThreadPool::~HighPerformanceThreadPool() { Stop(); }
+HighPerformanceThreadPool::~HighPerformanceThreadPool() { StopWorkers(); }
 
 void HighPerformanceThreadPool::Start() { Start(configuration_); }
 
@@ -151,7 +144,9 @@ void HighPerformanceThreadPool::Start(Configuration configuration) {
   for (auto& worker : workers_) worker->Launch();
 }
 
-void HighPerformanceThreadPool::Stop() {
+void HighPerformanceThreadPool::Stop() { StopWorkers(); }
+
+void HighPerformanceThreadPool::StopWorkers() {
   for (auto& worker : workers_) worker->StopAndJoin();
   activeThreads_ = 0;
   workers_.clear();

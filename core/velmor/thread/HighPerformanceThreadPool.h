@@ -104,6 +104,8 @@ class HighPerformanceThreadPool : public ThreadPool {
   class Thread;
   struct JobFifo;
 
+  // Stop's work; the destructor calls it, not the virtual Stop.
+  void StopWorkers();
   void ReleaseDependents(Job& job, std::uint64_t workerIndex);
 
   std::uint64_t minimumThreads_ = 1;

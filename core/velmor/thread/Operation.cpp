@@ -93,6 +93,8 @@ void Operation::OnFinished() {
                                  << ") was cancelled or aborted but took " << elapsed / 1'000'000 << "ms to exit.";
     }
   }
+  // Set before the post, after which the owner thread may delete the operation at any time.
+  returned_ = true;
   ownerQueue_->PostCompletion(handle_);
 }
 

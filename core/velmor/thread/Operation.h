@@ -78,6 +78,9 @@ class Operation final : public ThreadPool::Task {
   void Cancel();
   // No completion runs. Returns whether the operation was running.
   bool Abort();
+  // Any thread: the worker is done with the operation (its work returned, or its run was
+  // skipped), and only its completion is left.
+  bool HasReturned() const { return returned_; }
 
   State GetState() const { return static_cast<State>(state_.load()); }
   std::uint64_t GetHandle() const { return handle_; }
@@ -102,6 +105,7 @@ class Operation final : public ThreadPool::Task {
   OperationProgress progress_;
   std::atomic<std::int32_t> state_{Idle};
   std::atomic<bool> started_{false};
+  std::atomic<bool> returned_{false};
   std::atomic<std::int64_t> stateTime_{0};
 };
 

@@ -4,6 +4,7 @@
 
 #include "velmor/logging/Log.h"
 #include "velmor/os/Threads.h"
+#include "velmor/thread/CommandQueue.h"
 
 namespace velmor::thread {
 namespace {
@@ -35,11 +36,39 @@ HighPerformanceThreadPool::Configuration PoolConfiguration(std::uint64_t workers
 
 }  // namespace
 
+// The completion queue and the calls its commands make. Each drain holds it, so that it
+// outlives a queue destroyed by one of its completions; the calls then do nothing.
+struct OperationQueue::Completions {
+  using Call = Lifetime<OperationQueue>::MemberFunctionWrapper<std::uint64_t>;
+
+  Completions(const std::string& name, const std::shared_ptr<Lifetime<OperationQueue>>& lifetime)
+      : commands(name, kCompletionQueueSlots),
+        complete(lifetime, &OperationQueue::OnOperationCompleted),
+        abort(lifetime, &OperationQueue::AbortOnOwnerThread) {}
+
+  void Complete(std::uint64_t handle) {
+    completing = true;
+    // Cleared also when the completion throws, so that later drains still run.
+    const struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{completing};
+    complete(handle);
+  }
+  void Abort(std::uint64_t handle) { abort(handle); }
+
+  CommandQueue commands;
+  Call complete;
+  Call abort;
+  // Set while a completion function runs: the command queue cannot be drained from inside.
+  bool completing = false;
+};
+
 OperationQueue::OperationQueue(Configuration configuration, std::string name)
     : name_(std::move(name)),
       threadCount_(WorkerCount(configuration)),
       ownerThread_(std::this_thread::get_id()),
-      completionQueue_(name_, kCompletionQueueSlots),
+      completions_(std::make_shared<Completions>(name_, lifetime_)),
       pool_(name_, PoolConfiguration(threadCount_, configuration.priority)) {
   pool_.Start();
 }
@@ -87,7 +116,7 @@ void OperationQueue::Abort(std::uint64_t handle) {
   if (!running_) return;
   if (!IsOwnerThread()) {
     // The map belongs to the owner thread: let it do the abort.
-    PostToOwner(&OperationQueue::AbortOnOwnerThread, handle);
+    PostToOwner(&Completions::Abort, handle);
     return;
   }
   AbortOnOwnerThread(handle);
@@ -106,10 +135,32 @@ void OperationQueue::AbortAndWait(std::uint64_t handle) {
   Operation* operation = FindOperation(handle);
   // Not running: its skipped run still posts a completion, which deletes it unrun.
   if (operation == nullptr || !operation->Abort()) return;
+  if (!completions_->completing) {
+    DrainUntilGone(handle);
+    return;
+  }
+  // Its completion command waits for the drain under way, which deletes it unrun.
+  while (!operation->HasReturned()) std::this_thread::sleep_for(kAbortPollInterval);
+}
+
+void OperationQueue::DrainUntilGone(std::uint64_t handle) {
+  const std::weak_ptr<Lifetime<OperationQueue>> alive = lifetime_;
   do {
     std::this_thread::sleep_for(kAbortPollInterval);
-    completionQueue_.Process();
+    ProcessCompletions();
+    if (alive.expired()) return;  // a completion destroyed the queue, and the operation with it
   } while (FindOperation(handle) != nullptr);
+}
+
+void OperationQueue::ProcessCompletions() {
+  if (completions_->completing) {
+    VELMOR_LOG_ERROR(Thread) << "The completions of the operation queue '" << name_
+                             << "' were not processed because a completion of that queue is running.";
+    return;
+  }
+  // Held, not the member: a completion may destroy the queue.
+  const std::shared_ptr<Completions> completions = completions_;
+  completions->commands.Process();
 }
 
 void OperationQueue::Stop() {
@@ -121,12 +172,12 @@ void OperationQueue::Stop() {
   running_ = false;
 }
 
-void OperationQueue::PostCompletion(std::uint64_t handle) { PostToOwner(&OperationQueue::OnOperationCompleted, handle); }
+void OperationQueue::PostCompletion(std::uint64_t handle) { PostToOwner(&Completions::Complete, handle); }
 
-void OperationQueue::PostToOwner(void (OperationQueue::*method)(std::uint64_t), std::uint64_t handle) {
+void OperationQueue::PostToOwner(void (Completions::*method)(std::uint64_t), std::uint64_t handle) {
   // The completion queue takes one producer at a time.
   std::lock_guard lock(completionMutex_);
-  while (!completionQueue_.TryPush(nullptr, method, this, handle)) {
+  while (!completions_->commands.TryPush(nullptr, method, completions_.get(), handle)) {
   }
 }
 
@@ -134,7 +185,8 @@ void OperationQueue::OnOperationCompleted(std::uint64_t handle) {
   if (!running_) return;
   const auto found = operations_.find(handle);
   if (found == operations_.end()) return;
-  // Taken out of the map first, so a completion that adds operations cannot disturb it.
+  // Taken out of the map first, so a completion that adds operations cannot disturb it, and
+  // held here, so that it outlives a completion that destroys the queue.
   std::unique_ptr<Operation> operation = std::move(found->second);
   operations_.erase(found);
   operation->Complete();

@@ -8,8 +8,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "velmor/thread/CommandQueue.h"
 #include "velmor/thread/HighPerformanceThreadPool.h"
+#include "velmor/thread/Lifetime.h"
 #include "velmor/thread/Operation.h"
 
 namespace velmor::thread {
@@ -17,7 +17,8 @@ namespace velmor::thread {
 // Runs operations on its own worker pool and brings each completion back to its owner thread
 // (the thread that builds it) through a command queue that the owner drains. Adds, look-ups,
 // progress queries and the drain belong to the owner thread; Abort and IsRunning may be
-// called from any thread.
+// called from any thread. A completion may destroy the queue: the drain that runs it then
+// ends without touching the queue again.
 class OperationQueue {
  public:
   enum ThreadCountMode : std::int32_t { FixedThreadCount = 0, OnePerHardwareThread = 1, OnePerPhysicalCore = 2 };
@@ -47,26 +48,31 @@ class OperationQueue {
   // happens at its next drain.
   void Abort(std::uint64_t handle);
   // Aborts and, when the operation was running, drains completions in 10 ms steps until it is
-  // gone. Not from inside a completion of this queue. From another thread it only hands the
-  // abort over, as Abort does.
+  // gone; returns early when one of them destroys the queue. Inside a completion of this queue,
+  // where no drain may run, it waits in 10 ms steps until the work has returned, and the
+  // operation goes at the next drain. From another thread it only hands the abort over, as
+  // Abort does.
   void AbortAndWait(std::uint64_t handle);
   // Aborts everything, stops the pool and deletes all operations; final.
   void Stop();
 
   bool IsRunning() const { return running_; }
-  // The owner drains this regularly; every completion function runs inside that drain.
-  CommandQueue& GetCompletionQueue() { return completionQueue_; }
+  // The owner calls this regularly; every completion function runs inside it, in the order the
+  // operations finished. Refused (logged) from inside a completion of this queue.
+  void ProcessCompletions();
   const std::string& GetName() const { return name_; }
   std::uint64_t GetThreadCount() const { return threadCount_; }
 
  private:
   friend class Operation;
+  struct Completions;
 
   // Worker side: posts the operation's completion to the owner thread.
   void PostCompletion(std::uint64_t handle);
-  void PostToOwner(void (OperationQueue::*method)(std::uint64_t), std::uint64_t handle);
+  void PostToOwner(void (Completions::*method)(std::uint64_t), std::uint64_t handle);
   void OnOperationCompleted(std::uint64_t handle);
   void AbortOnOwnerThread(std::uint64_t handle);
+  void DrainUntilGone(std::uint64_t handle);
   bool IsOwnerThread() const { return std::this_thread::get_id() == ownerThread_; }
 
   std::string name_;
@@ -76,7 +82,9 @@ class OperationQueue {
   std::unordered_map<std::uint64_t, std::unique_ptr<Operation>> operations_;
   std::uint64_t nextHandle_ = 1;
   std::mutex completionMutex_;
-  CommandQueue completionQueue_;
+  std::shared_ptr<Lifetime<OperationQueue>> lifetime_ = std::make_shared<Lifetime<OperationQueue>>(this);
+  // Shared with the drain under way, which it must outlive.
+  std::shared_ptr<Completions> completions_;
   // Declared last so its workers are gone before the rest is destroyed.
   HighPerformanceThreadPool pool_;
 };

@@ -94,13 +94,17 @@ TEST_F(DirectoryWalkTest, ExtensionFilterSkipsHiddenEntries) {
   EXPECT_EQ(deliveries[0].files, Texts{Uri(folder / "R/a.MP3")});
 }
 
-TEST_F(DirectoryWalkTest, AFolderThatCannotBeOpenedEndsTheWalk) {
+TEST_F(DirectoryWalkTest, AFolderThatCannotBeOpenedIsLeftOutAndTheWalkGoesOn) {
   Put(folder / "R/a.wav");
-  Put(folder / "R/sub/b.wav");
-  DirectoryWalk walk({Uri(folder / "R")}, false, TakeEveryEntry());
+  Put(folder / "R/gone/b.wav");
+  Put(folder / "R/kept/c.wav");
+  Put(folder / "S/d.wav");
+  DirectoryWalk walk({Uri(folder / "R"), Uri(folder / "S")}, false, TakeEveryEntry());
   testing::LogCapture capture;
-  EXPECT_FALSE(Walk(walk, [&] { fs::remove_all(folder / "R/sub"); }));
-  EXPECT_EQ(deliveries.size(), 1u);
+  EXPECT_FALSE(Walk(walk, [&] { fs::remove_all(folder / "R/gone"); }));
+  ASSERT_EQ(deliveries.size(), 3u);
+  EXPECT_EQ(deliveries[1].folder, Uri(folder / "R/kept"));
+  EXPECT_EQ(deliveries[2].folder, Uri(folder / "S"));
   EXPECT_EQ(capture.Messages(logging::channel::Library).size(), 1u);
 
   DirectoryWalk empty({}, false, TakeEveryEntry());

@@ -40,8 +40,13 @@ TEST(FileRequests, ExtensionsCompareLowerCasedWithoutTheDot) {
                {"/x/a.tar.gz", {"gz"}, true},         {"/x/a.tar.gz", {"tar.gz"}, false},
                {"/x/a.flac", {"FLAC"}, false},        {"/x/a.mp3", {}, false}};
   for (const auto& c : cases) EXPECT_EQ(HasValidExtension(c.path, c.extensions), c.valid) << c.path;
-  EXPECT_TRUE(IsSystemFileName("desktop.ini"));
-  EXPECT_FALSE(IsSystemFileName("Thumbs.db"));
+}
+
+TEST(FileRequests, SystemFileNamesIgnoreCase) {
+  for (const char* name : {".DS_Store", "desktop.ini", "Desktop.ini", "Thumbs.db", "thumbs.db", "THUMBS.DB"}) {
+    EXPECT_TRUE(IsSystemFileName(name)) << name;
+  }
+  for (const char* name : {"Thumbs.db.wav", "thumbs", "ds_store", ""}) EXPECT_FALSE(IsSystemFileName(name)) << name;
 }
 
 TEST(FileRequests, OnlyLocalFileUrisNamePaths) {

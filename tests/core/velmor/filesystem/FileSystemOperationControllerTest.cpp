@@ -199,6 +199,69 @@ TEST_F(FileSystemOperationControllerTest, DestructionAbortsPendingRequestsWithou
   EXPECT_TRUE(fs::exists(folder / "a.wav"));
 }
 
+// Sidecar transfers that hold their copy's work until the request is aborted.
+class HoldingSidecars : public SidecarTransfer {
+ public:
+  void TransferSidecarFiles(const std::string&, const std::string&, const Transfer&,
+                            const CancelQuery& cancel) override {
+    holding.open = true;
+    while (!cancel()) std::this_thread::yield();
+    released = true;
+  }
+
+  thread::testing::Gate holding;
+  std::atomic<bool> released{false};
+};
+
+// A controller of its own on two workers, one of which a copy request holds.
+class ControllerLifetimeTest : public FileSystemOperationControllerTest {
+ protected:
+  void HoldAWorker() {
+    Put(folder / "a.wav");
+    owned->CopyFileUrisToDirectory({Uri(folder / "a.wav")}, (folder / "out").string(), {},
+                                   [&](bool, std::vector<CopyResult>) { calledBack = true; });
+    ASSERT_TRUE(holdingSidecars.holding.Wait());
+  }
+
+  thread::OperationQueue twoWorkers{FixedWorkers(2), "LifetimeQueue"};
+  HoldingSidecars holdingSidecars;
+  std::unique_ptr<FileSystemOperationController> owned =
+      std::make_unique<FileSystemOperationController>(twoWorkers, holdingSidecars);
+  bool calledBack = false;
+};
+
+TEST_F(ControllerLifetimeTest, ABatchCallbackMayDestroyTheController) {
+  HoldAWorker();
+  Put(folder / "tree/a.wav");
+  Put(folder / "tree/sub/b.wav");
+  int batches = 0;
+  bool done = false;
+  owned->ForEachBatchOfFileUris({Uri(folder / "tree")}, thread::OperationGroup::Preparer({}),
+                                [&](bool, const std::string&, const std::string&, Texts) {
+                                  ++batches;
+                                  owned.reset();
+                                },
+                                [&](bool) { done = true; });
+  ASSERT_TRUE(DrainUntil(twoWorkers, [&] { return owned == nullptr; }));
+  EXPECT_TRUE(holdingSidecars.released);  // the destructor waited for the running copy
+  EXPECT_EQ(twoWorkers.FindOperation(3), nullptr);  // no request for the next batch
+  ASSERT_TRUE(DrainUntil(twoWorkers, [&] { return twoWorkers.FindOperation(1) == nullptr; }));
+  EXPECT_EQ(batches, 1);
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(calledBack);
+}
+
+TEST_F(ControllerLifetimeTest, DestructionRunsNoCallbackOfAFinishedRequest) {
+  HoldAWorker();
+  bool sized = false;
+  owned->GetFileSizes({Uri(folder / "a.wav")}, {}, [&](bool, std::vector<FileSizeResult>) { sized = true; });
+  ASSERT_TRUE(velmor::testing::WaitUntil([&] { return twoWorkers.FindOperation(2)->HasReturned(); }));
+  owned.reset();  // drains while it waits for the copy
+  EXPECT_TRUE(holdingSidecars.released);
+  EXPECT_FALSE(sized);
+  EXPECT_FALSE(calledBack);
+}
+
 TEST(RemoveNestedDirectories, KeepsOnlyOutermostFolders) {
   constexpr auto removeNested = &FileSystemOperationController::RemoveNestedDirectories;
   EXPECT_EQ(removeNested({"file:///C:/A", "file:///C:/A/B/", "file:///C:/A", "file:///C:/AB"}),

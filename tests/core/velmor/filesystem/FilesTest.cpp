@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/LogCapture.h"
 #include "support/ScopedMount.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 #include "velmor/filesystem/Files.h"
 
 namespace velmor::filesystem {
@@ -40,6 +46,11 @@ class FilesTest : public ::testing::Test {
     return names;
   }
   std::string In(const std::string& name) const { return (folder / name).string(); }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
 
   fs::path folder = testing::MakeTestFolder("files");
 };
@@ -87,6 +98,39 @@ TEST_F(FilesTest, DuplicateFileExistsCompleteOrNotAtAll) {
   EXPECT_EQ(DuplicateFile(source, In("out/c.wav"), cancelAfterFirstChunk, [&](double) { ++progressCalls; }),
             Status::Aborted);
   EXPECT_EQ(Names(folder / "out"), (NameList{"a.wav", "b.wav"}));
+}
+
+TEST_F(FilesTest, CopiesKeepTheModeAndTheModificationTime) {
+  const std::string source = Put("a.wav", "a");
+  ::chmod(source.c_str(), 0664);
+  const auto lastYear = fs::last_write_time(source) - std::chrono::hours(24 * 365);
+  fs::last_write_time(source, lastYear);
+  const mode_t previous = ::umask(022);
+  EXPECT_EQ(DuplicateFile(source, In("copy.wav"), {}, {}), Status::Success);
+  ::umask(previous);
+  EXPECT_EQ(ModeOf(In("copy.wav")), 0664u);
+  EXPECT_EQ(fs::last_write_time(In("copy.wav")), lastYear);
+}
+
+TEST_F(FilesTest, CopyRefusesAnythingButARegularFileWithoutWaitingOnIt) {
+  const std::string fifo = In("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::LogCapture capture;
+  std::atomic<bool> returned{false};
+  Status status = Status::Success;
+  std::thread copier([&] {
+    status = CopyFileWithProgress(fifo, In("copy"), {}, {});
+    returned = true;
+  });
+  const bool inTime = testing::WaitUntil([&] { return returned.load(); });
+  // A reader still waiting for a writer is let go by one.
+  if (!inTime) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+  copier.join();
+  EXPECT_TRUE(inTime);
+  EXPECT_EQ(status, Status::NotFound);
+  EXPECT_TRUE(capture.Contains(Filesystem, Severity::Warning, "Did not copy '" + fifo + "': it is not a regular file."));
+  EXPECT_EQ(CopyFileWithProgress("/dev/null", In("copy"), {}, {}), Status::NotFound);
+  EXPECT_EQ(Names(folder), (NameList{"fifo"}));
 }
 
 TEST_F(FilesTest, EmptyFileCopiesWithZeroProgress) {
@@ -147,10 +191,28 @@ TEST_F(FilesTest, AcrossMountPointsRenameFailsAndMoveCopies) {
   EXPECT_TRUE(fs::is_empty(mount.Folder()));
 
   std::vector<double> fractions;
+  const auto lastYear = fs::last_write_time(source) - std::chrono::hours(24 * 365);
+  fs::last_write_time(source, lastYear);
   EXPECT_EQ(MoveFile(source, elsewhere, {}, [&](double f) { fractions.push_back(f); }), Status::Success);
   EXPECT_FALSE(fs::exists(source));
   EXPECT_EQ(Contents(elsewhere), std::string(2 << 20, 'm'));
   EXPECT_EQ(fractions, (std::vector<double>{0.5, 1.0}));
+  EXPECT_EQ(fs::last_write_time(elsewhere), lastYear);
+}
+
+TEST_F(FilesTest, MoveAcrossMountPointsFailsWhenTheSourceStays) {
+  testing::ScopedMount mount(folder / "readonly");
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Reason();
+  const std::string source = (mount.Folder() / "a.wav").string();
+  std::ofstream(source) << "a";
+  ASSERT_TRUE(mount.RemountReadOnly());
+  testing::LogCapture capture;
+  EXPECT_EQ(MoveFile(source, In("a.wav"), {}, {}), Status::AccessDenied);
+  EXPECT_EQ(Contents(source), "a");
+  EXPECT_EQ(Contents(In("a.wav")), "a");
+  EXPECT_TRUE(capture.Contains(Filesystem, Severity::Warning,
+                               "Failed to remove '" + source + "' after copying it to '" + In("a.wav") +
+                                   "' (Read-only file system); the copy is left in place."));
 }
 
 TEST_F(FilesTest, DeleteDirectoryNeverDeletesThroughLinks) {

@@ -66,10 +66,37 @@ TEST_F(SystemFunctionsTest, AccessChecksHonourReadOnlyFiles) {
 }
 
 TEST_F(SystemFunctionsTest, FolderIconGoesIntoTheDesktopEntry) {
+  const std::string entry = (folder / ".directory").string();
   EXPECT_TRUE(SetFolderIcon(folder.string(), "/icons/velmor.png"));
-  EXPECT_EQ(ReadFile((folder / ".directory").string()), "[Desktop Entry]\nIcon=/icons/velmor.png\n");
+  EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nIcon=/icons/velmor.png\n");
   EXPECT_FALSE(SetFolderIcon(folder.string(), "/icons/x.png\nExec=evil"));
   EXPECT_FALSE(SetFolderIcon((folder / "missing").string(), "/icons/velmor.png"));
+  EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nIcon=/icons/velmor.png\n");
+}
+
+TEST_F(SystemFunctionsTest, FolderIconChangesOnlyTheIconOfAnExistingEntry) {
+  const struct {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"[Desktop Entry]\nName=Beats\nIcon = old.png\nIcon[de]=alt.png\n\n[X-View]\nIcon=keep\n",
+       "[Desktop Entry]\nName=Beats\nIcon=/i.png\nIcon[de]=alt.png\n\n[X-View]\nIcon=keep\n"},
+      {"# by hand\r\n[Desktop Entry]\r\nName=A\r\nIcon=old\r\n", "# by hand\r\n[Desktop Entry]\r\nName=A\r\nIcon=/i.png\r\n"},
+      {"[Desktop Entry]\nName=A\n[X-View]\nIcon=keep", "[Desktop Entry]\nIcon=/i.png\nName=A\n[X-View]\nIcon=keep\n"},
+      {"[X-View]\nIcon=keep\n", "[Desktop Entry]\nIcon=/i.png\n[X-View]\nIcon=keep\n"},
+      {"", "[Desktop Entry]\nIcon=/i.png\n"},
+  };
+  const std::string entry = (folder / ".directory").string();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFile(entry, c.before));
+    ::chmod(entry.c_str(), 0640);
+    EXPECT_TRUE(SetFolderIcon(folder.string(), "/i.png"));
+    EXPECT_EQ(ReadFile(entry), c.after) << c.before;
+    struct stat info {};
+    ::stat(entry.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(SystemFunctionsTest, RecycleBinIsTheTrashAndNeverDeletes) {

@@ -82,7 +82,7 @@ class CurlTransportTest : public ::testing::Test {
   bool DrainUntil(const std::function<bool()>& done) {
     return velmor::testing::WaitUntil([&] {
       if (done()) return true;
-      queue.GetCompletionQueue().Process();
+      queue.ProcessCompletions();
       return false;
     });
   }

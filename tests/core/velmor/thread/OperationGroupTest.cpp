@@ -242,6 +242,20 @@ TEST_F(OperationGroupTest, DestroyingTheGroupCancelsItsOperations) {
   EXPECT_TRUE(cancelled);
 }
 
+TEST_F(OperationGroupTest, ACompletionMayDestroyTheGroup) {
+  Reporting destroyer;
+  destroyer.onCompletion = [&](Operation&) { group.reset(); };
+  Reporting other;
+  destroyer.Add(queue, preparer.AddItem(1.0));
+  other.Add(queue, preparer.AddItem(1.0));
+  ASSERT_TRUE(other.reported.Wait());
+  destroyer.Finish(queue);
+  EXPECT_EQ(group, nullptr);
+  EXPECT_FALSE(destroyer.sawCancelled);
+  other.Finish(queue);
+  EXPECT_TRUE(other.sawCancelled);
+}
+
 TEST_F(OperationGroupTest, StoppingTheQueueCompletesTheItemsOfItsOperations) {
   auto stopped = std::make_unique<OperationQueue>(FixedWorkers(1), "Stopped");
   Reporting running;

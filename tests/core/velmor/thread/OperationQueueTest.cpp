@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,78 @@ TEST(OperationQueueTest, AbortFromAnotherThreadIsHandedToTheOwnerThread) {
   EXPECT_EQ(outcome.completions, 0);
 }
 
+// A completion may destroy its queue, both in the owner's drain and in the drain of a wait; the
+// completions still queued behind it never run.
+TEST(OperationQueueTest, ACompletionMayDestroyTheQueue) {
+  for (const bool duringAbortAndWait : {false, true}) {
+    // One worker: the destroyer's completion is posted before the other operation starts.
+    auto queue = std::make_unique<OperationQueue>(FixedWorkers(1), "Queue");
+    queue->AddOperation([](Operation&) {}, [&](Operation&) { queue.reset(); });
+    Outcome later;
+    Gate running;
+    const std::uint64_t waited = queue->AddOperation(later.Work(UntilCancelled(running)), later.Completion());
+    ASSERT_TRUE(running.Wait());
+    if (duringAbortAndWait) {
+      queue->AbortAndWait(waited);
+    } else {
+      queue->FindOperation(waited)->Cancel();
+      ASSERT_TRUE(velmor::testing::WaitUntil([&] { return queue->FindOperation(waited)->HasReturned(); }));
+      ASSERT_TRUE(DrainUntil(*queue, [&] { return queue == nullptr; }));
+    }
+    EXPECT_EQ(queue, nullptr) << duringAbortAndWait;
+    EXPECT_EQ(later.completions, 0) << duringAbortAndWait;
+  }
+}
+
+// Inside a completion no drain can run: a wait there waits for the work alone, and the aborted
+// operation goes at the next drain without its completion.
+TEST(OperationQueueTest, AbortAndWaitInsideACompletionWaitsForTheWorkWithoutDraining) {
+  OperationQueue queue(FixedWorkers(2), "Queue");
+  Outcome aborted;
+  Gate running;
+  std::atomic<bool> returned{false};
+  const std::uint64_t handle = queue.AddOperation(aborted.Work([&](Operation& operation) {
+    UntilCancelled(running)(operation);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    returned = true;
+  }),
+                                                  aborted.Completion());
+  ASSERT_TRUE(running.Wait());
+  Outcome other;
+  bool waited = false;
+  velmor::testing::LogCapture log;
+  velmor::testing::ErrorHookRecorder hook;
+  queue.AddOperation(other.Work(), [&](Operation&) {
+    queue.AbortAndWait(handle);
+    waited = returned;
+    queue.ProcessCompletions();  // refused: it would run inside this drain
+  });
+  ASSERT_TRUE(DrainUntil(queue, [&] { return waited; }));
+  EXPECT_EQ(hook.Calls(), 1);
+  EXPECT_TRUE(log.Contains(channel::Thread, Severity::Error,
+                           "The completions of the operation queue 'Queue' were not processed because a completion "
+                           "of that queue is running."));
+  ASSERT_TRUE(DrainUntil(queue, [&] { return queue.FindOperation(handle) == nullptr; }));
+  EXPECT_EQ(aborted.completions, 0);
+}
+
+TEST(OperationQueueTest, ACompletionThatThrowsLeavesLaterDrainsWorking) {
+  OperationQueue queue(FixedWorkers(1), "Queue");
+  std::atomic<bool> thrown{false};
+  queue.AddOperation([](Operation&) {}, [](Operation&) { throw std::runtime_error("completion"); });
+  EXPECT_TRUE(velmor::testing::WaitUntil([&] {
+    try {
+      queue.ProcessCompletions();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    return thrown.load();
+  }));
+  Outcome later;
+  queue.AddOperation(later.Work(), later.Completion());
+  ASSERT_TRUE(DrainUntil(queue, [&] { return later.completions == 1; }));
+}
+
 TEST(OperationQueueTest, ProgressIsReadByHandle) {
   velmor::testing::LogCapture log;
   velmor::testing::ErrorHookRecorder hook;
@@ -217,7 +290,7 @@ TEST(OperationQueueTest, StopDeletesOperationsInEveryStateWithoutCompletions) {
   queue->Stop();
   EXPECT_TRUE(finished.workCalled);
   EXPECT_FALSE(queued.workCalled);
-  queue->GetCompletionQueue().Process();
+  queue->ProcessCompletions();
   queue.reset();
   EXPECT_EQ(finished.completions + running.completions + queued.completions, 0);
 }
