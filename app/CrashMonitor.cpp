@@ -76,7 +76,8 @@ void CrashMonitor::StartHandler() {
   const std::string annotations = "ver=" + version_ + "\nprod=" + productName_ + "\nProductName=" + productName_ +
                                   "\nVersion=" + version_ + "\nStamp=" + installationId_ + "\n\n";
   if (!PrepareCrashReport(folder + "/" + ReportFileName(), annotations)) {
-    VELMOR_LOG_ERROR(Application) << "The crash report path is too long; crashes are reported on standard error only.";
+    VELMOR_LOG_ERROR(Application)
+        << "The crash report's path or annotations are too long; crashes are reported on standard error only.";
   }
   InstallCrashReportHandler();
   SetUploadsEnabled(uploadsEnabled_);
