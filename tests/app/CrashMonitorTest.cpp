@@ -1,3 +1,5 @@
+#include "app/CrashMonitor.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CrashMonitor.h"
 #include "model/Application.h"
 #include "model/Settings.h"
 #include "support/LogCapture.h"

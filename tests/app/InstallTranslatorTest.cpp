@@ -1,11 +1,13 @@
+#include "app/InstallTranslator.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTranslator>
+
 #include <string>
 #include <vector>
 
-#include "app/InstallTranslator.h"
 #include "support/LogCapture.h"
 
 namespace velmor::tidewheel {

@@ -1,13 +1,13 @@
+#include "app/InstallationId.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "app/InstallationId.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "velmor/filesystem/SmallFile.h"
@@ -15,7 +15,9 @@
 namespace velmor::tidewheel {
 namespace {
 
-bool IsIdentifier(const std::string& text) { return std::regex_match(text, std::regex("[0-9a-f]{32}")); }
+bool IsIdentifier(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 class InstallationIdTest : public ::testing::Test {
  protected:

@@ -1,3 +1,5 @@
+#include "view/DeveloperSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
-#include "view/DeveloperSettings.h"
 
 namespace velmor::tidewheel::view {
 namespace {

@@ -1,11 +1,13 @@
+#include "view/ScreenScaleFactors.h"
+
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <charconv>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/ScopedEnvironment.h"
-#include "view/ScreenScaleFactors.h"
 
 namespace velmor::tidewheel::view {
 namespace {
@@ -26,12 +28,26 @@ TEST(ScreenScaleFactorsTest, FactorsAreTheDensityOver96AsAStreamWritesThem) {
   }
 }
 
+// One "name=factor" entry or more, joined by ";", each factor a positive number.
+bool IsWellFormed(const std::string& text) {
+  if (text.empty() || text.back() == ';') return false;
+  std::istringstream entries(text);
+  std::string entry;
+  while (std::getline(entries, entry, ';')) {
+    const std::size_t equals = entry.rfind('=');
+    if (equals == std::string::npos) return false;
+    double factor = 0.0;
+    const char* end = entry.data() + entry.size();
+    const auto [stop, error] = std::from_chars(entry.data() + equals + 1, end, factor);
+    if (error != std::errc() || stop != end || !(factor > 0.0)) return false;
+  }
+  return true;
+}
+
 TEST(ScreenScaleFactorsTest, TheScreensOfTheOffscreenPlatformGiveAWellFormedText) {
   const testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
   const std::string text = GetScreenScaleFactors();
-  const std::string entry = R"([^;=]*=[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?)";
-  const std::regex wellFormed("(" + entry + ")(;" + entry + ")*");
-  EXPECT_TRUE(std::regex_match(text, wellFormed)) << text;  // the platform has one screen
+  EXPECT_TRUE(IsWellFormed(text)) << text;  // the platform has one screen
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "view/TidewheelQApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <QEvent>
 #include <QObject>
 
 #include "support/ScopedEnvironment.h"
-#include "view/TidewheelQApplication.h"
 
 namespace velmor::tidewheel::view {
 namespace {

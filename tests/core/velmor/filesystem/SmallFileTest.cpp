@@ -1,3 +1,5 @@
+#include "velmor/filesystem/SmallFile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "support/TestFolders.h"
-#include "velmor/filesystem/SmallFile.h"
 
 namespace velmor::filesystem {
 namespace {
