@@ -54,7 +54,9 @@ void WriteFailureDump(const char* data, std::size_t size) {
 
 bool PrepareCrashReport(const std::string& path, const std::string& header) {
   if (path.empty() || path.size() >= kBufferBytes || header.size() > kBufferBytes) return false;
-  preparedReport.ready.store(false, std::memory_order_release);
+  preparedReport.ready.store(false, std::memory_order_relaxed);
+  // The copies below stay after the switch-off, for this thread's signals and for other threads.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   std::memcpy(preparedReport.path, path.c_str(), path.size() + 1);
   std::memcpy(preparedReport.header, header.data(), header.size());
   preparedReport.headerSize = header.size();
