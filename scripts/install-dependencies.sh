@@ -15,6 +15,8 @@ packages=(
   libboost-filesystem-dev libboost-system-dev libboost-thread-dev libboost-context-dev
   rapidjson-dev libflac-dev libogg-dev libvorbis-dev libmp3lame-dev libicu-dev libb64-dev
   libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt's translation tools: the build makes .qm files with lrelease.
+  qttools5-dev-tools
 )
 
 missing=()
