@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "velmor/data/JsonText.h"
 #include "velmor/data/SmallJsonDocument.h"
 #include "velmor/filesystem/SmallFile.h"
 #include "velmor/logging/Log.h"
@@ -18,10 +19,6 @@ namespace {
 // A developer settings file holds a few dozen short entries; anything far larger is not one, and
 // reading it whole must not cost the start-up its memory.
 constexpr std::size_t kMaximumFileBytes = 1024 * 1024;
-
-// Iterative, so that deep nesting cannot exhaust the stack. Without full precision, whose number
-// parsing crashes on some texts: no setting is a fraction. The file must be UTF-8, as QML gets it.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
 // The file's text; none when there is no file. A file that cannot be read whole, or is too
 // large, gives the empty text, which then fails to parse.
@@ -73,8 +70,7 @@ DeveloperSettings::DeveloperSettings(const std::string& path) {
   const std::optional<std::string> text = ReadSettingsText(path);
   if (!text) return;
   rapidjson::Document document;
-  document.Parse<kParseFlags>(text->data(), text->size());
-  if (document.HasParseError()) {
+  if (data::ParseJsonText(document, *text).IsError()) {
     VELMOR_LOG_WARNING(Application)
         << "A developer settings file is present, but has an invalid format and could not be parsed.";
     return;
