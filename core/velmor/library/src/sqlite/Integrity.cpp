@@ -66,7 +66,8 @@ OpenResult OpenChecked(const std::string& path) {
   if (!first.damaged) return std::move(first.result);
   std::error_code error;
   if (!MoveAside(path, error)) {
-    return {OpenStatus::Failed, nullptr, {SQLITE_IOERR, SQLITE_IOERR, "cannot move the damaged database aside: " + error.message()}};
+    const std::string message = "cannot move the damaged database aside: " + error.message();
+    return {OpenStatus::Failed, nullptr, {SQLITE_IOERR, SQLITE_IOERR, message}};
   }
   // A new file that is damaged again is left alone.
   Attempt fresh = OpenAndCheck(path);
