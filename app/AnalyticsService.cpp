@@ -10,7 +10,6 @@ namespace {
 constexpr double kDispatchPeriodSeconds = 120.0;
 constexpr char kClientIdKey[] = "clientID";
 
-std::atomic<AnalyticsService*> gService{nullptr};
 std::mutex gClientIdMutex;
 std::string gClientId;
 
@@ -44,6 +43,16 @@ Tracker& AnalyticsService::GetTracker(const std::string& trackingId) {
   return *found->second;
 }
 
+void AnalyticsService::SendEvent(const std::string& category, const std::string& action, const std::string& label,
+                                 std::int64_t value) {
+  Tracker* tracker = defaultTracker_;
+  if (tracker == nullptr) return;
+  Dimensions dimensions;
+  if (std::string clientId = GetProcessClientId(); !clientId.empty()) dimensions[1] = std::move(clientId);
+  dimensions[5] = std::to_string(NowMilliseconds());
+  tracker->SendEvent(category, action, label, value, dimensions, {});
+}
+
 std::string LoadOrCreateClientId(DataStore& store) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
@@ -54,10 +63,6 @@ std::string LoadOrCreateClientId(DataStore& store) {
   }
   return clientId;
 }
-
-void SetService(AnalyticsService* service) { gService = service; }
-
-AnalyticsService* GetService() { return gService; }
 
 void SetProcessClientId(const std::string& clientId) {
   std::lock_guard lock(gClientIdMutex);

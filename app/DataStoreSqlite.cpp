@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <utility>
+
+#include "velmor/library/src/sqlite/Connection.h"
+#include "velmor/library/src/sqlite/Integrity.h"
+#include "velmor/library/src/sqlite/Transaction.h"
 
 namespace velmor::analytics {
 namespace {
@@ -77,40 +79,19 @@ DataStoreSqlite::~DataStoreSqlite() { Close(); }
 
 bool DataStoreSqlite::Open() {
   std::lock_guard lock(mutex_);
-  CloseConnection();
-  bool opened = OpenConnection();
-  if (!CheckIntegrity()) {
-    CloseConnection();
-    // A damaged queue is worth less than a working one: start again with an empty file.
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-    if (error) return false;
-    std::filesystem::remove(path_ + "-journal", error);
-    opened = OpenConnection();
-  }
-  if (!opened || !CheckIntegrity()) {
-    CloseConnection();
-    return false;
-  }
+  // The file may have to be moved aside: nothing of ours may hold it open then.
+  connection_.reset();
+  connection_ = sqlite::OpenChecked(path_).connection;
+  if (!connection_) return false;
   // Fails harmlessly when the tables exist already.
   Execute("CREATE TABLE properties (key TEXT PRIMARY KEY, value TEXT);");
   Execute("CREATE TABLE hits (id INTEGER PRIMARY KEY, version TEXT, url TEXT, timestamp REAL);");
   return true;
 }
 
-bool DataStoreSqlite::OpenConnection() {
-  const int result = sqlite3_open_v2(path_.c_str(), &connection_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  return result == SQLITE_OK;
-}
-
 void DataStoreSqlite::Close() {
   std::lock_guard lock(mutex_);
-  CloseConnection();
-}
-
-void DataStoreSqlite::CloseConnection() {
-  sqlite3_close_v2(connection_);
-  connection_ = nullptr;
+  connection_.reset();
 }
 
 bool DataStoreSqlite::IsOpen() {
@@ -120,18 +101,19 @@ bool DataStoreSqlite::IsOpen() {
 
 bool DataStoreSqlite::CheckIntegrity() {
   std::lock_guard lock(mutex_);
-  Statement statement(connection_, "PRAGMA integrity_check");
-  return statement.Step() && statement.Text(0) == "ok";
+  return connection_ && sqlite::CheckIntegrity(*connection_) == sqlite::Integrity::Intact;
 }
+
+sqlite3* DataStoreSqlite::Handle() const { return connection_ ? connection_->Handle() : nullptr; }
 
 bool DataStoreSqlite::Execute(const char* sql) {
   std::lock_guard lock(mutex_);
-  return Statement(connection_, sql).Run();
+  return Statement(Handle(), sql).Run();
 }
 
 std::int32_t DataStoreSqlite::CountRows(const char* sql) {
   std::lock_guard lock(mutex_);
-  Statement statement(connection_, sql);
+  Statement statement(Handle(), sql);
   return statement.Step() ? static_cast<std::int32_t>(statement.Integer(0)) : 0;
 }
 
@@ -149,14 +131,14 @@ std::int32_t DataStoreSqlite::Count() {
 
 bool DataStoreSqlite::DeleteHit(std::int32_t id) {
   std::lock_guard lock(mutex_);
-  return Statement(connection_, "DELETE FROM hits WHERE id = ?").Bind(1, std::int64_t{id}).Run();
+  return Statement(Handle(), "DELETE FROM hits WHERE id = ?").Bind(1, std::int64_t{id}).Run();
 }
 
 bool DataStoreSqlite::DeleteAllHits() { return Execute("DELETE FROM hits"); }
 
 bool DataStoreSqlite::AddHit(const Hit& hit) {
   std::lock_guard lock(mutex_);
-  return Statement(connection_, "INSERT INTO hits(version,url,timestamp) VALUES(?,?,?)")
+  return Statement(Handle(), "INSERT INTO hits(version,url,timestamp) VALUES(?,?,?)")
       .Bind(1, hit.version)
       .Bind(2, hit.url)
       .Bind(3, FromTimestamp(hit.timestamp))
@@ -175,13 +157,10 @@ std::int32_t DataStoreSqlite::CountHits() { return CountRows("SELECT COUNT(*) FR
 std::vector<Hit> DataStoreSqlite::FetchHits(std::uint64_t afterTimestamp, std::int32_t limit) {
   std::lock_guard lock(mutex_);
   std::vector<Hit> hits;
-  Execute("BEGIN");
-  Statement select(connection_,
+  // One statement reads one consistent state of the file; it needs no transaction around it.
+  Statement select(Handle(),
                    "SELECT id, version, url, timestamp FROM hits WHERE timestamp > ? ORDER BY timestamp, id LIMIT ?");
-  if (!select.Prepared()) {
-    Execute("ROLLBACK");
-    return hits;
-  }
+  if (!select.Prepared()) return hits;
   select.Bind(1, FromTimestamp(afterTimestamp)).Bind(2, std::int64_t{limit});
   while (select.Step()) {
     // A row whose id does not fit a hit's id could not be deleted by it: sending it would
@@ -190,7 +169,6 @@ std::vector<Hit> DataStoreSqlite::FetchHits(std::uint64_t afterTimestamp, std::i
     if (select.IsNull(1) || select.IsNull(2) || id != static_cast<std::int32_t>(id)) continue;
     hits.push_back({static_cast<std::int32_t>(id), select.Text(1), select.Text(2), ToTimestamp(select.Real(3))});
   }
-  Execute("COMMIT");
   return hits;
 }
 
@@ -198,17 +176,18 @@ bool DataStoreSqlite::DeleteAllProperties() { return Execute("DELETE FROM proper
 
 bool DataStoreSqlite::SetProperty(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
-  Execute("BEGIN");
+  if (!connection_) return false;
+  sqlite::Transaction transaction(*connection_);
+  if (!transaction.IsOpen()) return false;
   const bool stored =
-      Statement(connection_, "INSERT INTO properties(key,value) VALUES(?,?)").Bind(1, key).Bind(2, value).Run() ||
-      Statement(connection_, "UPDATE properties SET value=? WHERE key=?").Bind(1, value).Bind(2, key).Run();
-  Execute(stored ? "COMMIT" : "ROLLBACK");
-  return stored;
+      Statement(Handle(), "INSERT INTO properties(key,value) VALUES(?,?)").Bind(1, key).Bind(2, value).Run() ||
+      Statement(Handle(), "UPDATE properties SET value=? WHERE key=?").Bind(1, value).Bind(2, key).Run();
+  return stored && transaction.Commit();
 }
 
 std::string DataStoreSqlite::GetProperty(const std::string& key) {
   std::lock_guard lock(mutex_);
-  Statement select(connection_, "SELECT value FROM properties WHERE key=?");
+  Statement select(Handle(), "SELECT value FROM properties WHERE key=?");
   select.Bind(1, key);
   return select.Step() ? select.Text(0) : std::string();
 }
@@ -216,7 +195,7 @@ std::string DataStoreSqlite::GetProperty(const std::string& key) {
 std::map<std::string, std::string> DataStoreSqlite::GetProperties() {
   std::lock_guard lock(mutex_);
   std::map<std::string, std::string> properties;
-  Statement select(connection_, "SELECT key, value FROM properties;");
+  Statement select(Handle(), "SELECT key, value FROM properties;");
   while (select.Step()) properties.emplace(select.Text(0), select.Text(1));
   return properties;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "app/DataStore.h"
 
 struct sqlite3;
+
+namespace velmor::sqlite {
+class Connection;
+}
 
 namespace velmor::analytics {
 
@@ -19,7 +24,9 @@ class DataStoreSqlite final : public DataStore {
   DataStoreSqlite(const DataStoreSqlite&) = delete;
   DataStoreSqlite& operator=(const DataStoreSqlite&) = delete;
 
-  // A file that fails the integrity check is replaced by an empty database.
+  // A damaged file is moved aside to "<path>.corrupt" and an empty database takes its place.
+  // False, with the file kept as it was, when it cannot be opened or checked (locked by
+  // another program, no permission, missing folder).
   bool Open() override;
   void Close() override;
   bool IsOpen() override;
@@ -37,16 +44,17 @@ class DataStoreSqlite final : public DataStore {
   std::map<std::string, std::string> GetProperties() override;
   std::int32_t CountProperties() override;
 
+  // True only when SQLite's integrity check answers "ok".
   bool CheckIntegrity();
 
  private:
-  bool OpenConnection();
-  void CloseConnection();
+  // Null while closed.
+  sqlite3* Handle() const;
   bool Execute(const char* sql);
   std::int32_t CountRows(const char* sql);
 
   std::string path_;
-  sqlite3* connection_ = nullptr;
+  std::unique_ptr<sqlite::Connection> connection_;
   // Recursive: the compound operations run the simple ones.
   std::recursive_mutex mutex_;
 };

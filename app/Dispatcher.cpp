@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "velmor/SystemVersion.h"
+#include "app/SystemInfo.h"
 #include "velmor/network/CurlTransport.h"
 #include "velmor/network/ProxyResolver.h"
 #include "velmor/thread/OperationQueue.h"
@@ -17,13 +17,8 @@ constexpr std::int32_t kFetchLimit = 1000;
 constexpr std::uint64_t kMaximumQueueTime = 4 * 60 * 60 * 1000;
 constexpr char kPath[] = "/collect";
 
-std::string MakeUserAgent() {
-  int major = 0;
-  int minor = 0;
-  GetWindowsVersion(major, minor);
-  return "GAI++/1.0 (U; Windows NT " + std::to_string(static_cast<unsigned>(major)) + "." +
-         std::to_string(static_cast<unsigned>(minor)) + "; Win64; x64)";
-}
+// The system part names the system the program really runs on.
+std::string MakeUserAgent() { return "GAI++/1.0 (U; " + SystemDescription() + ")"; }
 
 bool Delivered(const network::Response& response) { return response.status >= 100 && response.status <= 399; }
 

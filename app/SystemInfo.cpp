@@ -1,5 +1,7 @@
 #include "app/SystemInfo.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -45,6 +47,12 @@ std::string LocaleName() {
   if (separator == std::string_view::npos) return std::string(language);
   const std::string_view country = locale.substr(separator + 1, kMaximumLocalePart);
   return country.empty() ? std::string(language) : std::string(language) + "-" + std::string(country);
+}
+
+std::string SystemDescription() {
+  utsname system{};
+  if (uname(&system) != 0) return {};
+  return std::string(system.sysname) + " " + system.release + " " + system.machine;
 }
 
 std::string NewUuid() {

@@ -1,9 +1,9 @@
 #include "model/Devices.h"
 
-#include "app/Events.h"
 #include "model/AudioDevice.h"
 #include "model/CommandParameters.h"
 #include "model/TypedChildren.h"
+#include "model/UsageEvents.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"

@@ -6,7 +6,7 @@
 
 #include "HitParameters.h"
 #include "app/AnalyticsService.h"
-#include "app/Events.h"
+#include "model/UsageEvents.h"
 #include "support/TestFolders.h"
 
 namespace velmor::analytics {
@@ -18,8 +18,8 @@ constexpr char kTrackingId[] = "XX-1234567-1";
 
 class AnalyticsServiceTest : public ::testing::Test {
  protected:
-  std::unique_ptr<AnalyticsService> MakeService() {
-    return std::make_unique<AnalyticsService>("Velmor Duvire", "1.7", basePath, "collect.test");
+  std::shared_ptr<AnalyticsService> MakeService() {
+    return std::make_shared<AnalyticsService>("Velmor Duvire", "1.7", basePath, "collect.test");
   }
 
   std::string basePath = (testing::MakeTestFolder("analytics-service") / "analytics").string();
@@ -53,11 +53,11 @@ TEST_F(AnalyticsServiceTest, FirstTrackerIsTheDefault) {
   EXPECT_EQ(first.GetAppVersion(), "1.7");
 }
 
-TEST_F(AnalyticsServiceTest, SendEventGoesThroughTheProcessServiceOnly) {
+TEST_F(AnalyticsServiceTest, SendEventGoesThroughTheInstalledServiceOnly) {
   SendEvent("Connection", "Connect", "nobody listens", kNoValue);  // no service: nothing happens
 
   auto service = MakeService();
-  SetService(service.get());
+  SetUsageEvents(service);
   SendEvent("Connection", "Connect", "no tracker yet", kNoValue);
   EXPECT_EQ(service->GetDataStore().CountHits(), 0);
 
@@ -80,7 +80,7 @@ TEST_F(AnalyticsServiceTest, SendEventGoesThroughTheProcessServiceOnly) {
   EXPECT_FALSE(second.contains("cd1"));
   EXPECT_EQ(second["ev"], "3");
 
-  SetService(nullptr);
+  SetUsageEvents(nullptr);
   SendEvent("Connection", "Connect", "after shut-down", kNoValue);
   EXPECT_EQ(service->GetDataStore().CountHits(), 2);
 }

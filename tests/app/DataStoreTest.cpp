@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -109,23 +110,69 @@ TEST_F(DataStoreTest, ReopeningKeepsTheContents) {
   EXPECT_EQ(again.CountHits(), 1);
 }
 
-TEST_F(DataStoreTest, DamagedFileIsReplacedByAnEmptyDatabase) {
-  std::ofstream(path, std::ios::binary) << std::string(8192, 'x');
+TEST_F(DataStoreTest, DamagedFileIsMovedAsideForAnEmptyDatabase) {
+  const std::string damaged(8192, 'x');
+  std::ofstream(path, std::ios::binary) << damaged;
   ASSERT_TRUE(store.Open());
   EXPECT_TRUE(store.CheckIntegrity());
   EXPECT_EQ(store.Count(), 0);
   EXPECT_TRUE(store.AddHit(MakeHit("a", 1)));
+  std::ifstream aside(path + ".corrupt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
+}
 
-  // A database that opens and reads, yet whose header counts free pages that it lacks.
-  store.Close();
-  {
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(36);
-    file.write("\0\0\0\7", 4);
+// A store whose file holds a client id and is closed, so that something else may hold it.
+class UnavailableStoreTest : public DataStoreTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store.Open());
+    ASSERT_TRUE(store.SetProperty("clientID", "kept"));
+    store.Close();
   }
+
+  // Once the file is free again, it opens with its contents.
+  void ExpectKept() {
+    EXPECT_FALSE(store.IsOpen());
+    ASSERT_TRUE(store.Open());
+    EXPECT_EQ(store.GetProperty("clientID"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+  }
+};
+
+TEST_F(UnavailableStoreTest, FileLockedByAnotherConnectionIsKept) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(store.Open());
+  sqlite3_close(other);  // rolls the lock back
+  ExpectKept();
+}
+
+TEST_F(UnavailableStoreTest, PropertyWhoseCommitIsRefusedIsRolledBack) {
   ASSERT_TRUE(store.Open());
-  EXPECT_TRUE(store.CheckIntegrity());
-  EXPECT_EQ(store.Count(), 0);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM hits;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(store.SetProperty("clientID", "refused"));
+  sqlite3_close(reader);
+
+  // Nothing is left open to swallow later writes.
+  EXPECT_EQ(store.GetProperty("clientID"), "kept");
+  EXPECT_TRUE(store.AddHit(MakeHit("a", 1)));
+  store.Close();
+  ExpectKept();
+  EXPECT_EQ(store.CountHits(), 1);
+}
+
+TEST_F(UnavailableStoreTest, UnreadableFileIsKept) {
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::none);
+  const bool bind = !std::ifstream(path).is_open();
+  const bool opened = store.Open();
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  if (!bind) GTEST_SKIP() << "permissions do not bind this user (root)";
+  EXPECT_FALSE(opened);
+  ExpectKept();
 }
 
 TEST_F(DataStoreTest, ClosedStoreFailsQuietly) {

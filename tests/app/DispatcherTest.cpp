@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <memory>
 #include <string>
@@ -46,6 +47,13 @@ Dispatcher::TransportFactory TransportTo(std::string origin) {
   };
 }
 
+// The system as uname names it: "<name> <release> <machine>".
+std::string RunningSystem() {
+  utsname system{};
+  EXPECT_EQ(uname(&system), 0);
+  return std::string(system.sysname) + " " + system.release + " " + system.machine;
+}
+
 class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(store.Open()); }
@@ -74,7 +82,7 @@ TEST_F(DispatcherTest, DispatchDeletesOnlyDeliveredHitsAndOffersTheRestNextRun) 
   EXPECT_EQ(requests[0].target, "/collect");
   EXPECT_EQ(requests[0].headers.at("host"), kHost);
   EXPECT_EQ(requests[0].headers.at("user-agent"), dispatcher->GetUserAgent());
-  EXPECT_TRUE(dispatcher->GetUserAgent().starts_with("GAI++/1.0 (U; Windows NT "));
+  EXPECT_EQ(dispatcher->GetUserAgent(), "GAI++/1.0 (U; " + RunningSystem() + ")");
   EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded; charset=UTF-8");
   EXPECT_TRUE(requests[0].body.starts_with("s=200&qt=14400000&z=")) << requests[0].body;
   EXPECT_TRUE(requests[5].body.starts_with("s=500&")) << requests[5].body;

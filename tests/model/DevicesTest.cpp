@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AnalyticsService.h"
 #include "model/AudioDevice.h"
 #include "GroupCommand.h"
+#include "RecordingUsageEvents.h"
 #include "support/LogCapture.h"
-#include "support/TestFolders.h"
 #include "velmor/data/ActionList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataRegistry.h"
@@ -206,21 +205,15 @@ TEST_F(DevicesTest, AddedDevicesKeepArrivalOrderAndStayOutOfTheUndoList) {
 }
 
 TEST_F(DevicesTest, EveryAddedMidiDeviceIsReportedAsAConnection) {
-  analytics::AnalyticsService service("Velmor Duvire", "1.0",
-                                      (velmor::testing::MakeTestFolder("devices-analytics") / "analytics").string(),
-                                      "collect.test");
-  service.GetTracker("XX-1234567-1");
-  analytics::SetService(&service);
+  auto events = std::make_shared<analytics::testing::RecordingUsageEvents>();
+  analytics::SetUsageEvents(events);
   devices_.AddMidiDevice("m1", "Pads & Keys", true, caller_);
-  analytics::SetService(nullptr);
+  analytics::SetUsageEvents(nullptr);
+  devices_.AddMidiDevice("m2", "After shut-down", false, caller_);
 
-  const std::vector<analytics::Hit> hits = service.GetDataStore().FetchHits(0, 10);
-  ASSERT_EQ(hits.size(), 1u);
-  const std::string& url = hits[0].url;
-  for (const std::string part : {"&ea=Connect%20MIDI%20Device&", "&ec=Connection&", "&el=Pads%20%26%20Keys&", "&t=event&"}) {
-    EXPECT_NE(url.find(part), std::string::npos) << part << " in " << url;
-  }
-  EXPECT_EQ(url.find("&ev="), std::string::npos) << url;
+  EXPECT_EQ(events->Events(),
+            (std::vector<analytics::testing::Event>{{"Connection", "Connect MIDI Device", "Pads & Keys", -1}}));
+  EXPECT_EQ(devices_.GetMidiDevices().size(), 2u);
 }
 
 }  // namespace
