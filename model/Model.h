@@ -56,8 +56,7 @@ class Model : public data::ActionList::Listener {
   data::ClientMessageProcessor* GetClientMessageProcessor() const { return clientMessageProcessor_.get(); }
 
  private:
-  void OnClientConnected();
-  void OnClientDisconnected();
+  void OnClientCountChanged();
   Application* FindApplication() const;
 
   data::CallerID callerId_;
