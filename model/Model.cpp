@@ -46,19 +46,15 @@ void Model::StartAutomationServer(std::uint16_t port) {
   automationServer_.reset();
   automationServer_ = std::make_unique<network::RakNetServer>("Server", port);
   automationServer_->Start();
-  automationServer_->AddConnectedListener([this] { OnClientConnected(); });
-  automationServer_->AddDisconnectedListener([this] { OnClientDisconnected(); });
+  automationServer_->AddConnectedListener([this] { OnClientCountChanged(); });
+  automationServer_->AddDisconnectedListener([this] { OnClientCountChanged(); });
   registry_->SetMessageQueue(&automationServer_->GetOutboundQueue());
   clientMessageProcessor_->SetClientMessageList(&automationServer_->GetInboundQueue());
 }
 
-void Model::OnClientConnected() {
-  if (automationServer_->ClientCount() == 1) registry_->SetChangeMessagesWanted(true);
-}
-
-void Model::OnClientDisconnected() {
-  if (automationServer_->ClientCount() == 0) registry_->SetChangeMessagesWanted(false);
-}
+// The count, not the notice, decides: several clients may have come and gone between two
+// turns of the pump, so a notice can find any count.
+void Model::OnClientCountChanged() { registry_->SetChangeMessagesWanted(automationServer_->ClientCount() > 0); }
 
 // Looked up each time: a client may remove the group by command, and undoing that inserts
 // a new one.

@@ -58,8 +58,7 @@ class Model : public data::ActionList::Listener {
   data::ClientMessageProcessor* GetClientMessageProcessor() const { return clientMessageProcessor_.get(); }
 
  private:
-  void OnClientConnected();
-  void OnClientDisconnected();
+  void OnClientCountChanged();
 
   data::CallerID callerId_;
   std::unique_ptr<data::DataRegistry> registry_;

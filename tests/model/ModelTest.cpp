@@ -242,6 +242,19 @@ TEST_F(ModelTest, ChangeMessagesFlowWhileAnyClientIsConnected) {
   EXPECT_EQ(server.ClientCount(), 0u);
 }
 
+TEST_F(ModelTest, ChangeMessagesStartWhenTwoClientsGreetBetweenTwoPumpTurns) {
+  model_->StartAutomationServer(0);
+  network::RakNetServer& server = *model_->GetAutomationServer();
+  const std::string token = network::ReadAutomationToken(network::AutomationTokenPath()).value_or("");
+  AutomationTestClient first(server.Port());
+  AutomationTestClient second(server.Port());
+  ASSERT_TRUE(first.SendGreeting(token));
+  ASSERT_TRUE(second.SendGreeting(token));
+  ASSERT_TRUE(testing::WaitUntil([&] { return server.ClientCount() == 2; }));
+  server.GetCommandQueue().Process();
+  EXPECT_TRUE(model_->GetRegistry().AcceptsChangeMessages());
+}
+
 TEST_F(ModelTest, DestroyingTheModelLeavesNothingRegistered) {
   model_->StartAutomationServer(0);
   model_->GetRegistry().EnableUndo();

@@ -1,7 +1,6 @@
 #include "velmor/network/RakNetServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -39,23 +38,24 @@ constexpr std::uint64_t kCommandQueueSlots = 256;
 constexpr std::size_t kTextHeaderSize = 5;
 
 // Reads one text of a 32-bit big-endian length and that many bytes from the front of `reader`
-// and advances past it. Warns and leaves `text` empty when the payload is too short.
-void ReadText(std::string_view& reader, std::string& text) {
+// and advances past it. Warns (within the limit) and leaves `text` empty when the payload is
+// too short.
+void ReadText(std::string_view& reader, std::string& text, LogRateLimit& log) {
   text.clear();
   if (reader.size() < 4) {
-    VELMOR_LOG_WARNING(Network) << "Failed to read length of the string.";
+    if (log.Allow()) VELMOR_LOG_WARNING(Network) << "Failed to read length of the string.";
     return;
   }
   const std::size_t length = ReadBigEndian32(reader.data());
   reader.remove_prefix(4);
   if (reader.size() < length) {
-    VELMOR_LOG_WARNING(Network) << "Failed to read text from the bitstream.";
+    if (log.Allow()) VELMOR_LOG_WARNING(Network) << "Failed to read text from the bitstream.";
     return;
   }
   try {
     text.assign(reader.substr(0, length));
   } catch (const std::bad_alloc& error) {
-    VELMOR_LOG_WARNING(Network) << "Failed to read text from the bitstream. " << error.what();
+    if (log.Allow()) VELMOR_LOG_WARNING(Network) << "Failed to read text from the bitstream. " << error.what();
   }
   reader.remove_prefix(length);
 }
@@ -69,6 +69,7 @@ RakNetServer::RakNetServer(std::string name, std::uint16_t port)
 
 RakNetServer::~RakNetServer() {
   running_.exchange(false);
+  tcp_.Wake();
   if (pollThread_.joinable()) pollThread_.join();
   connectedListeners_.clear();
   disconnectedListeners_.clear();
@@ -80,7 +81,7 @@ void RakNetServer::Start() {
   std::optional<std::string> token = LoadOrCreateAutomationToken();
   if (!token) return;  // logged; without a token nobody could be let in
   token_ = std::move(*token);
-  if (!tcp_.Start(port_, kMaximumConnections)) {
+  if (!tcp_.Start(port_, kMaximumConnections, kGreetingTimeout)) {
     VELMOR_LOG_ERROR(Network) << "Failed to start server on port: " << port_;
     return;
   }
@@ -105,87 +106,102 @@ std::size_t RakNetServer::ClientCount() {
 
 void RakNetServer::Run() {
   while (running_) {
-    PollOnce();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMilliseconds));
+    tcp_.Poll(std::chrono::milliseconds(kPollIntervalMilliseconds), *this);
   }
 }
 
-void RakNetServer::PollOnce() {
-  if (tcp_.HasNewIncomingConnection()) {
-    VELMOR_LOG_INFO(Network) << "A connection is incoming.";
-  }
-  if (const std::optional<ClientAddress> lost = tcp_.HasLostConnection()) {
-    VELMOR_LOG_INFO(Network) << "A client has disconnected.";
-    RemoveClient(*lost);
-  }
-  while (const std::optional<Packet> packet = tcp_.Receive()) {
-    HandlePacket(*packet);
-  }
+void RakNetServer::OnConnected(const ConnectionId&) {
+  if (peerLog_.Allow()) VELMOR_LOG_INFO(Network) << "A connection is incoming.";
 }
 
-void RakNetServer::HandlePacket(const Packet& packet) {
-  const std::string_view payload = packet.payload;
+void RakNetServer::OnLost(const ConnectionId& connection) {
+  if (peerLog_.Allow()) VELMOR_LOG_INFO(Network) << "A client has disconnected.";
+  RemoveClient(connection);
+}
+
+void RakNetServer::OnPacket(const ConnectionId& sender, std::string_view payload) {
+  // Stopping: the rest of what has been read is dropped, not handled.
+  if (!running_) return;
   const auto kind = static_cast<unsigned char>(payload.front());
   if (kind == kGreeting) {
-    HandleGreeting(packet.sender, payload.substr(1));
+    HandleGreeting(sender, payload.substr(1));
+    return;
+  }
+  if (!IsClient(sender)) {
+    Refuse(sender);
     return;
   }
   if (kind == kText) {
-    HandleText(packet.sender, payload.substr(1));
+    HandleText(sender, payload.substr(1));
     return;
   }
+  HandleConnectionEvent(sender, kind);
+}
+
+void RakNetServer::HandleConnectionEvent(const ConnectionId& sender, unsigned char kind) {
   const auto* event = std::find_if(std::begin(kConnectionEvents), std::end(kConnectionEvents),
                                    [kind](const ConnectionEvent& candidate) { return candidate.kind == kind; });
   if (event == std::end(kConnectionEvents)) {
-    VELMOR_LOG_INFO(Network) << "Message with identifier " << static_cast<unsigned>(kind) << " has arrived.";
+    if (peerLog_.Allow()) {
+      VELMOR_LOG_INFO(Network) << "Message with identifier " << static_cast<unsigned>(kind) << " has arrived.";
+    }
     return;
   }
-  VELMOR_LOG_INFO(Network) << event->message;
-  if (event->removesSender) RemoveClient(packet.sender);
+  if (peerLog_.Allow()) VELMOR_LOG_INFO(Network) << event->message;
+  if (event->removesSender) RemoveClient(sender);
 }
 
-void RakNetServer::HandleGreeting(const ClientAddress& sender, std::string_view reader) {
+void RakNetServer::HandleGreeting(const ConnectionId& sender, std::string_view reader) {
   std::string text;
-  ReadText(reader, text);
+  ReadText(reader, text, peerLog_);
   if (!AutomationTokensMatch(text, token_)) {
-    // A peer that does not know the token gets nothing and may not try again on this connection.
-    VELMOR_LOG_INFO(Network) << "Received invalid handshake message";
-    if (EraseClient(sender)) PushNotice(&RakNetServer::NotifyDisconnected);
-    tcp_.CloseConnection(sender);
-  } else if (tcp_.IsConnected(sender)) {
-    // A connection already lost was reported before this greeting was taken: entering it now
-    // would keep a client that nothing removes any more.
-    std::lock_guard lock(clientMutex_);
-    clients_.insert(sender);
+    Refuse(sender);
+    return;
   }
-  PushNotice(&RakNetServer::NotifyConnected);
-}
-
-void RakNetServer::HandleText(const ClientAddress& sender, std::string_view reader) {
-  std::string text;
-  ReadText(reader, text);
-  if (text.empty()) return;
+  tcp_.Admit(sender);
+  bool joined = false;
   {
     std::lock_guard lock(clientMutex_);
-    if (!clients_.contains(sender)) return;
+    joined = clients_.insert(sender).second;
   }
-  inbound_.Push(std::move(text));
+  if (joined) PushNotice(&RakNetServer::NotifyConnected);
 }
 
-void RakNetServer::RemoveClient(const ClientAddress& address) {
-  if (!EraseClient(address)) {
-    VELMOR_LOG_WARNING(Network) << "The client is already disconnected!";
+void RakNetServer::HandleText(const ConnectionId& sender, std::string_view reader) {
+  std::string text;
+  ReadText(reader, text, peerLog_);
+  if (text.empty() || inbound_.Push(std::move(text))) return;
+  if (peerLog_.Allow()) {
+    VELMOR_LOG_WARNING(Network) << "A client sent texts faster than they could be run and was disconnected.";
+  }
+  tcp_.CloseConnection(sender);
+}
+
+void RakNetServer::Refuse(const ConnectionId& sender) {
+  // A peer that does not know the token gets nothing, and what else it sent is dropped.
+  if (peerLog_.Allow()) VELMOR_LOG_INFO(Network) << "Received invalid handshake message";
+  if (EraseClient(sender)) PushNotice(&RakNetServer::NotifyDisconnected);
+  tcp_.CloseConnection(sender);
+}
+
+void RakNetServer::RemoveClient(const ConnectionId& connection) {
+  if (!EraseClient(connection)) {
+    if (peerLog_.Allow()) VELMOR_LOG_WARNING(Network) << "The client is already disconnected!";
     return;
   }
   // Pushed after the client lock is released: the listeners take it through ClientCount.
   PushNotice(&RakNetServer::NotifyDisconnected);
 }
 
-bool RakNetServer::EraseClient(const ClientAddress& address) {
+bool RakNetServer::IsClient(const ConnectionId& connection) {
   std::lock_guard lock(clientMutex_);
-  return clients_.erase(address) != 0;
+  return clients_.contains(connection);
 }
 
+bool RakNetServer::EraseClient(const ConnectionId& connection) {
+  std::lock_guard lock(clientMutex_);
+  return clients_.erase(connection) != 0;
+}
 void RakNetServer::PushNotice(void (RakNetServer::*notice)()) {
   while (!commandQueue_.TryPush(nullptr, notice, this)) {
     std::this_thread::yield();
@@ -208,12 +224,12 @@ void RakNetServer::SendText(const std::string& text) {
   }
   std::string header(1, static_cast<char>(kText));
   AppendBigEndian32(header, static_cast<std::uint32_t>(text.size()));
-  std::vector<ClientAddress> recipients;
+  std::vector<ConnectionId> recipients;
   {
     std::lock_guard lock(clientMutex_);
     recipients.assign(clients_.begin(), clients_.end());
   }
-  for (const ClientAddress& recipient : recipients) {
+  for (const ConnectionId& recipient : recipients) {
     tcp_.Send({header, text}, recipient);
   }
 }

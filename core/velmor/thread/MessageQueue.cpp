@@ -6,15 +6,21 @@
 
 namespace velmor::thread {
 
-void MessageQueue::Push(std::string text) {
+MessageQueue::MessageQueue(std::size_t maximumBytes) : maximumBytes_(maximumBytes) {}
+
+bool MessageQueue::Push(std::string text) {
   {
     std::lock_guard lock(listMutex_);
+    const std::size_t cost = Cost(text);
+    if (cost > maximumBytes_ - waitingBytes_) return false;
     writeList_.push_back(text);
+    waitingBytes_ += cost;
   }
   std::lock_guard lock(callbackMutex_);
   if (callback_) {
     callback_(text);
   }
+  return true;
 }
 
 void MessageQueue::Process(const Handler& handler) {
@@ -26,6 +32,8 @@ void MessageQueue::Process(const Handler& handler) {
       VELMOR_LOG_ERROR(Thread) << "Process message queue is expected to be empty";
     }
     std::swap(writeList_, processList_);
+    waitingBytes_ = 0;
+    for (const std::string& text : writeList_) waitingBytes_ += Cost(text);
   }
   while (!processList_.empty()) {
     // Taken off before the call, so a text whose handler throws is not handed out again.

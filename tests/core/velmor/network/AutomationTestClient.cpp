@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "LoopbackSocket.h"
 #include "velmor/network/BigEndian.h"
@@ -19,6 +20,15 @@ std::string TextPayload(unsigned char kind, std::string_view text) {
 }
 
 AutomationTestClient::AutomationTestClient(std::uint16_t port) : socket_(ConnectToLoopback(port)) {}
+
+AutomationTestClient AutomationTestClient::FromSocket(int connectedSocket) {
+  AutomationTestClient client;
+  client.socket_ = connectedSocket;
+  return client;
+}
+
+AutomationTestClient::AutomationTestClient(AutomationTestClient&& other) noexcept
+    : socket_(std::exchange(other.socket_, -1)), buffer_(std::move(other.buffer_)) {}
 
 AutomationTestClient::~AutomationTestClient() { Close(); }
 

@@ -17,9 +17,12 @@ class AutomationTestClient {
   enum class Outcome { Frame, Closed, Timeout };
 
   explicit AutomationTestClient(std::uint16_t port);
+  // Takes over a socket that is already connected.
+  static AutomationTestClient FromSocket(int connectedSocket);
   ~AutomationTestClient();
   AutomationTestClient(const AutomationTestClient&) = delete;
   AutomationTestClient& operator=(const AutomationTestClient&) = delete;
+  AutomationTestClient(AutomationTestClient&& other) noexcept;
 
   bool Connected() const { return socket_ >= 0; }
   // Writes the bytes as they are; false when the server has closed the connection.
@@ -33,6 +36,7 @@ class AutomationTestClient {
   void Close();
 
  private:
+  AutomationTestClient() = default;
   bool TakeFrame(std::string& payload);
 
   int socket_ = -1;

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,8 +79,7 @@ class RakNetServerTest : public ::testing::Test {
 TEST_F(RakNetServerTest, GreetedClientSendsTextsToTheInboundQueueAndReceivesOutgoingTexts) {
   auto client = Connect();
   ASSERT_TRUE(client->Connected());
-  // Neither a text before the greeting nor an empty text is queued.
-  ASSERT_TRUE(client->SendText("{\"before\":true}"));
+  // An empty text is not queued.
   ASSERT_TRUE(client->SendGreeting(token_));
   ASSERT_TRUE(client->SendText(""));
   ASSERT_TRUE(client->SendText("{\"command\":\"SetData\"}"));
@@ -107,6 +109,11 @@ TEST_F(RakNetServerTest, ListenersRunWhenTheCommandQueueIsDrainedAndSeeTheClient
   auto second = Greeted();
   ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 2; }));
   EXPECT_EQ(connectedCounts_, (std::vector<std::size_t>{1, 2}));
+  // Greeting again changes nothing, so nobody is told.
+  ASSERT_TRUE(second->SendGreeting(token_));
+  ASSERT_TRUE(second->SendText("after"));
+  ASSERT_TRUE(PumpUntil([&] { return !inbound_.empty(); }));
+  EXPECT_EQ(connectedCounts_, (std::vector<std::size_t>{1, 2}));
 
   first->Close();
   ASSERT_TRUE(PumpUntil([&] { return disconnectedCounts_.size() == 1; }));
@@ -117,24 +124,32 @@ TEST_F(RakNetServerTest, ListenersRunWhenTheCommandQueueIsDrainedAndSeeTheClient
   EXPECT_EQ(server_->ClientCount(), 0u);
 }
 
-TEST_F(RakNetServerTest, WrongTokenGetsNothingAndIsDisconnected) {
+TEST_F(RakNetServerTest, ConnectionWithoutTheRightGreetingFirstGetsNothingAndIsDisconnected) {
   auto greeted = Greeted();
   auto intruder = Connect();
   std::string wrong = token_;
   wrong.back() = wrong.back() == '0' ? '1' : '0';
-  for (const std::string& greeting : {wrong, std::string("Hello, server"), std::string()}) {
-    SCOPED_TRACE(greeting);
+  const std::vector<std::string> firstPayloads = {
+      TextPayload(135, wrong),
+      TextPayload(135, "Hello, server"),
+      TextPayload(135, ""),
+      std::string("\x87\0\0", 3),                               // too short for the token's length
+      TextPayload(135, token_ + std::string(4096, ' ')),         // longer than any greeting
+      TextPayload(136, "{\"command\":\"Quit\"}"),               // a text before the greeting
+      std::string("\x15"),                                      // a connection event before it
+  };
+  for (const std::string& first : firstPayloads) {
+    SCOPED_TRACE(::testing::PrintToString(first.substr(0, 80)));
     auto impostor = Connect();
-    ASSERT_TRUE(impostor->SendGreeting(greeting));
+    // What follows the first frame is dropped unread, the right greeting too.
+    impostor->SendFrame(first);
+    impostor->SendGreeting(token_);
     impostor->SendText("{\"command\":\"Quit\"}");
     std::string payload;
     EXPECT_EQ(impostor->Receive(payload), Outcome::Closed);
     EXPECT_TRUE(payload.empty());
   }
   EXPECT_TRUE(LogContains(Severity::Info, "Received invalid handshake message"));
-  // Each wrong greeting still notifies the connected listeners, which find the count unchanged.
-  ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 4; }));
-  EXPECT_EQ(connectedCounts_, (std::vector<std::size_t>{1, 1, 1, 1}));
 
   // A connection that has not greeted is not sent anything either.
   server_->GetOutboundQueue().Push("to the greeted only");
@@ -147,7 +162,9 @@ TEST_F(RakNetServerTest, WrongTokenGetsNothingAndIsDisconnected) {
   ASSERT_EQ(intruder->Receive(payload), Outcome::Frame);
   EXPECT_EQ(payload, TextPayload(136, "to both"));
 
-  ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 5; }));
+  // Only the two real greetings were told to the listeners.
+  ASSERT_TRUE(PumpUntil([&] { return connectedCounts_.size() == 2; }));
+  EXPECT_EQ(connectedCounts_, (std::vector<std::size_t>{1, 2}));
   EXPECT_TRUE(inbound_.empty());
 }
 
@@ -229,7 +246,7 @@ TEST_F(RakNetServerTest, ClientThatGreetsAndLeavesAtOnceIsNotKept) {
   }
 }
 
-TEST_F(RakNetServerTest, EleventhClientIsRefused) {
+TEST_F(RakNetServerTest, EleventhClientIsRefusedUntilSilentConnectionsTimeOut) {
   std::vector<std::unique_ptr<AutomationTestClient>> clients;
   for (int i = 0; i < RakNetServer::kMaximumConnections; ++i) clients.push_back(Connect());
   ASSERT_TRUE(PumpUntil([&] {
@@ -243,6 +260,110 @@ TEST_F(RakNetServerTest, EleventhClientIsRefused) {
   // The ten are served.
   ASSERT_TRUE(clients.back()->SendGreeting(token_));
   EXPECT_TRUE(PumpUntil([&] { return server_->ClientCount() == 1; }));
+
+  // The nine that stay silent are closed in time, and the slots are free for the next tool.
+  const auto patience = RakNetServer::kGreetingTimeout + std::chrono::seconds(10);
+  for (int i = 0; i + 1 < RakNetServer::kMaximumConnections; ++i) {
+    EXPECT_EQ(clients[i]->Receive(payload, patience), Outcome::Closed);
+  }
+  auto next = Greeted();
+  EXPECT_EQ(server_->ClientCount(), 2u);
+  server_->GetOutboundQueue().Push("to both");
+  for (AutomationTestClient* client : {clients.back().get(), next.get()}) {
+    ASSERT_EQ(client->Receive(payload), Outcome::Frame);
+    EXPECT_EQ(payload, TextPayload(136, "to both"));
+  }
+}
+
+TEST_F(RakNetServerTest, StrangersCauseNoNoticesAndALimitedLog) {
+  auto greeted = Greeted();
+  log_.Clear();
+  std::string burst;
+  for (int i = 0; i < 100; ++i) {
+    for (const std::string& payload : {std::string("\x07"), TextPayload(136, "{}"), TextPayload(135, "wrong")}) {
+      AppendBigEndian32(burst, static_cast<std::uint32_t>(payload.size()));
+      burst += payload;
+    }
+  }
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::unique_ptr<AutomationTestClient>> strangers;
+    for (int i = 0; i + 1 < RakNetServer::kMaximumConnections; ++i) {
+      strangers.push_back(Connect());
+      strangers.back()->SendRaw(burst);
+    }
+    for (const auto& stranger : strangers) {
+      std::string payload;
+      ASSERT_EQ(stranger->Receive(payload), Outcome::Closed);
+    }
+  }
+
+  // The greeted client is served as before, and nobody else joined.
+  server_->GetOutboundQueue().Push("still here");
+  std::string payload;
+  ASSERT_EQ(greeted->Receive(payload), Outcome::Frame);
+  EXPECT_EQ(payload, TextPayload(136, "still here"));
+  ASSERT_TRUE(greeted->SendText("done"));
+  ASSERT_TRUE(PumpUntil([&] { return !inbound_.empty(); }));
+  EXPECT_EQ(inbound_, std::vector<std::string>{"done"});
+  EXPECT_EQ(connectedCounts_, std::vector<std::size_t>{1});
+  EXPECT_TRUE(disconnectedCounts_.empty());
+  // A minute's lines and the warning that more were left out.
+  EXPECT_LE(log_.Messages(channel::Network).size(), RakNetServer::kPeerLogLinesPerMinute + 1);
+  EXPECT_TRUE(LogContains(Severity::Warning, "Too many messages about network clients; further ones are left out for 60 s."));
+}
+
+TEST_F(RakNetServerTest, ClientThatOutrunsTheMainThreadIsDisconnected) {
+  auto client = Greeted();
+  // The main thread takes nothing from the inbound queue meanwhile.
+  const std::string text(1 << 20, 't');
+  for (std::size_t sent = 0; sent < 2 * RakNetServer::kMaximumInboundBytes && client->SendText(text);) {
+    sent += text.size();
+  }
+  std::string payload;
+  EXPECT_EQ(client->Receive(payload), Outcome::Closed);
+  ASSERT_TRUE(PumpUntil([&] { return disconnectedCounts_.size() == 1; }));
+  EXPECT_FALSE(inbound_.empty());
+  EXPECT_LE(inbound_.size() * (text.size() + thread::MessageQueue::kEntryBytes), RakNetServer::kMaximumInboundBytes);
+  EXPECT_EQ(log_.Messages(channel::Network, Severity::Warning),
+            std::vector<std::string>{"A client sent texts faster than they could be run and was disconnected."});
+}
+
+TEST_F(RakNetServerTest, ClientThatStopsReadingIsDisconnectedOnce) {
+  auto client = Greeted();
+  // Kernel buffers take a few megabytes before anything waits in the server.
+  const std::string text(1 << 20, 'o');
+  for (std::size_t pushed = 0; pushed < 2 * PacketTcpServer::kMaximumUnsentBytes && disconnectedCounts_.empty();) {
+    server_->GetOutboundQueue().Push(text);
+    server_->GetCommandQueue().Process();
+    pushed += text.size();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return disconnectedCounts_.size() == 1; }));
+  EXPECT_EQ(server_->ClientCount(), 0u);
+  const auto warnings = log_.Messages(channel::Network, Severity::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("A client did not read what was sent to it and was disconnected with ", 0), 0u);
+}
+
+TEST_F(RakNetServerTest, StopsPromptlyWhileAClientFloods) {
+  auto client = Greeted();
+  std::string burst;
+  for (int i = 0; i < 10000; ++i) burst += std::string("\0\0\0\x01\x07", 5);
+  std::atomic<bool> flooding = true;
+  std::thread flood([&] {
+    while (flooding && client->SendRaw(burst)) {
+    }
+  });
+  ASSERT_TRUE(PumpUntil([&] { return LogContains(Severity::Info, "Message with identifier 7 has arrived."); }));
+
+  std::atomic<bool> stopped = false;
+  std::thread stopper([&] {
+    server_.reset();
+    stopped = true;
+  });
+  EXPECT_TRUE(testing::WaitUntil([&] { return stopped.load(); }));
+  flooding = false;
+  stopper.join();
+  flood.join();
 }
 
 std::uint32_t TokenFileMode() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,29 @@ TEST(MessageQueueTest, RunAfterAThrowingHandlerLogsAndKeepsLeftOversInOrder) {
   EXPECT_TRUE(log.Contains(channel::Thread, Severity::Error, "Process message queue is expected to be empty"));
   queue.Push("later");
   EXPECT_EQ(Drain(queue), (std::vector<std::string>{"left", "later"}));
+}
+
+TEST(MessageQueueTest, BoundedQueueRefusesTextsPastItsBoundUntilTheyAreTaken) {
+  // Room for two texts of three bytes.
+  MessageQueue queue(2 * (3 + MessageQueue::kEntryBytes));
+  std::vector<std::string> heard;
+  queue.SetCallback([&heard](const std::string& text) { heard.push_back(text); });
+  EXPECT_TRUE(queue.Push("abc"));
+  EXPECT_TRUE(queue.Push("def"));
+  EXPECT_FALSE(queue.Push(""));
+  EXPECT_EQ(heard, (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(Drain(queue), (std::vector<std::string>{"abc", "def"}));
+
+  // Texts left over by a throwing handler wait again and count against the bound.
+  EXPECT_TRUE(queue.Push("bad"));
+  EXPECT_TRUE(queue.Push("old"));
+  EXPECT_THROW(queue.Process([](const std::string&) { throw std::runtime_error("handler failed"); }),
+               std::runtime_error);
+  testing::LogCapture log;
+  EXPECT_TRUE(Drain(queue).empty());
+  EXPECT_TRUE(queue.Push("new"));
+  EXPECT_FALSE(queue.Push("one"));
+  EXPECT_EQ(Drain(queue), (std::vector<std::string>{"old", "new"}));
 }
 
 TEST(MessageQueueTest, PushesFromManyThreadsAllArrive) {
