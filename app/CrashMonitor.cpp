@@ -94,7 +94,7 @@ void CrashMonitor::SetUploadsEnabled(bool enabled) {
 }
 
 void CrashMonitor::FollowSettings(model::Settings& settings) {
-  auto* value = dynamic_cast<data::DataValue<bool>*>(settings.GetValue("SendUsageData"));
+  auto* value = data::GetTypedValue<bool>(settings, "SendUsageData");
   if (value == nullptr) return;
   KeepHandle(settings,
              value->GetTypedCallbacks().Add(this, [this](const bool& enabled) { ApplyUploadsEnabled(enabled); }));

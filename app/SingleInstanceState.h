@@ -11,10 +11,6 @@
 
 namespace velmor::tidewheel {
 
-namespace model {
-class Application;
-}
-
 // One running instance per user. The first process takes the instance lock in the runtime
 // folder and is the running instance: the paths it is asked to open wait in the pending-open
 // list, its own arguments at start-up and, through the listener thread, those that later
@@ -22,9 +18,9 @@ class Application;
 // taken is a sender: it hands its paths over and ends (OpenFileHandOver.h).
 //
 // Owned by the main, which makes it first and destroys it last. The main thread makes and
-// destroys it, sets the application group and starts the listener; the listener thread only
-// reads the running flag and appends to the list under the pending mutex; the pump takes the
-// list on the main thread under the same mutex.
+// destroys it and starts the listener; the listener thread only reads the running flag and
+// appends to the list under the pending mutex; the pump takes the list on the main thread
+// under the same mutex.
 class SingleInstanceState {
  public:
   // Takes the instance lock. When the runtime folder is refused or the lock cannot be made at
@@ -40,10 +36,6 @@ class SingleInstanceState {
   bool IsSender() const;
   // True when this process holds the lock, and so may replace a stale socket file.
   bool HoldsLock() const;
-
-  // The model's application group, which the pump addresses its open commands to; not owned.
-  void SetApplicationGroup(model::Application* group) { applicationGroup_ = group; }
-  model::Application* GetApplicationGroup() const { return applicationGroup_; }
 
   // Sets the running flag and starts the listener thread (RunPipeListener). When no thread
   // can be started it logs an ERROR and returns false; the program then runs without taking
@@ -63,7 +55,6 @@ class SingleInstanceState {
   std::mutex pendingMutex_;
   std::vector<std::string> pending_;
   std::atomic<bool> running_{false};
-  model::Application* applicationGroup_ = nullptr;
   std::thread listener_;
 };
 

@@ -9,7 +9,7 @@ Metadata::Metadata()
                 data::ALLOW_NO_CHILDREN) {}
 
 void Metadata::SetText(const std::string& name, const std::string& text, const data::CallerID* caller) {
-  auto* value = dynamic_cast<data::DataValue<std::string>*>(GetValue(name));
+  auto* value = data::GetTypedValue<std::string>(*this, name);
   if (value == nullptr) value = DeclareTransientValue<std::string>(*this, name.c_str(), "", "");
   value->Set(text, caller);
 }

@@ -50,6 +50,8 @@ class Model : public data::ActionList::Listener {
   data::CoreDataGroup& GetCoreGroup() const { return *coreGroup_; }
   // Valid while the core group holds an application group.
   Application& GetApplication() const;
+  // The core group's application group, or null: a client may remove it by command.
+  Application* FindApplication() const;
   data::DataGroupSerializationJSON& GetSerialization() const { return *serialization_; }
   // Null before StartAutomationServer.
   network::RakNetServer* GetAutomationServer() const { return automationServer_.get(); }
@@ -57,7 +59,6 @@ class Model : public data::ActionList::Listener {
 
  private:
   void OnClientCountChanged();
-  Application* FindApplication() const;
 
   data::CallerID callerId_;
   std::unique_ptr<data::DataRegistry> registry_;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and starts Velmor Duvire.
+# Installs the dependencies, builds everything and starts Velmor Duvire. Without a display
+# (no DISPLAY or WAYLAND_DISPLAY) the program runs headless on Qt's offscreen platform; it then
+# runs until Ctrl+C (SIGINT) or SIGTERM, which end it in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${VELMOR_BUILD_DIR:-build}
 scripts/install-dependencies.sh
 scripts/build.sh "$@"
-app="$build_dir/app/velmor-duvire"
-if [ -x "$app" ]; then
-  echo "== Starting $app"
-  exec "$app"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+  echo "== No display: running headless (QT_QPA_PLATFORM=offscreen)"
 fi
-echo "== Built the libraries. The Velmor Duvire program itself does not exist yet: there is nothing to start."
+echo "== Starting $build_dir/app/velmor-duvire"
+exec "$build_dir/app/velmor-duvire"

@@ -24,7 +24,7 @@ const std::string kEnabled = "uploads_enabled=true\nlast_upload_attempt_time=0\n
 const std::string kDisabled = "uploads_enabled=false\n";
 
 data::DataValue<bool>& SendUsageData(data::DataGroup& settings) {
-  return *dynamic_cast<data::DataValue<bool>*>(settings.GetValue("SendUsageData"));
+  return *data::GetTypedValue<bool>(settings, "SendUsageData");
 }
 
 class CrashMonitorTest : public ::testing::Test {

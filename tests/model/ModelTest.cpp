@@ -189,7 +189,7 @@ TEST_F(ModelTest, AutomationClientSetsAValueAndHearsTheChange) {
   ASSERT_TRUE(server->IsStarted());
   auto* settings = static_cast<Settings*>(model_->GetApplication().AddChild(std::make_unique<Settings>()));
   ASSERT_NE(settings, nullptr);
-  auto* value = dynamic_cast<data::DataValue<bool>*>(settings->GetValue("AutoSetCuesEnabled"));
+  auto* value = data::GetTypedValue<bool>(*settings, "AutoSetCuesEnabled");
   ASSERT_NE(value, nullptr);
   ASSERT_TRUE(value->Get());
   const std::string token = network::ReadAutomationToken(network::AutomationTokenPath()).value_or("");

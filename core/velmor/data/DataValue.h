@@ -208,4 +208,10 @@ DataValue<T>* DataGroup::AddValue(const char* name, T defaultValue, const char* 
   return typed;
 }
 
+// The group's first value of that name when it holds a T, else null.
+template <typename T>
+DataValue<T>* GetTypedValue(const DataGroup& group, std::string_view name) {
+  return dynamic_cast<DataValue<T>*>(group.GetValue(name));
+}
+
 }  // namespace velmor::data
