@@ -25,19 +25,24 @@ namespace {
 constexpr const char* kNoSerializerOrFactory =
     "This DataGroup does not have a data group serializer/data group factory set";
 
-// Marks a child as being inserted or removed for as long as the operation runs.
+// Marks a child as being inserted or removed for as long as the operation runs, unless the
+// group holding the marks is destroyed meanwhile.
 class BusyChild {
  public:
-  BusyChild(std::unordered_set<const DataGroup*>& busy, const DataGroup* child) : busy_(busy), child_(child) {
+  BusyChild(std::unordered_set<const DataGroup*>& busy, const DataGroup* child, std::weak_ptr<DataGroup::Lifetime> alive)
+      : busy_(busy), child_(child), alive_(std::move(alive)) {
     busy_.insert(child_);
   }
-  ~BusyChild() { busy_.erase(child_); }
+  ~BusyChild() {
+    if (!alive_.expired()) busy_.erase(child_);
+  }
   BusyChild(const BusyChild&) = delete;
   BusyChild& operator=(const BusyChild&) = delete;
 
  private:
   std::unordered_set<const DataGroup*>& busy_;
   const DataGroup* child_;
+  std::weak_ptr<DataGroup::Lifetime> alive_;
 };
 
 const SortedDataGroup* AsSorted(const DataGroup& group) { return dynamic_cast<const SortedDataGroup*>(&group); }
@@ -163,26 +168,27 @@ unsigned DataGroup::GetInsertionIndex(const DataGroup& child) const {
   return static_cast<unsigned>(position - list->begin());
 }
 
-void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
-                            const CallerID* caller) {
-  if (!child) return;
+DataGroup* DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                                  const CallerID* caller) {
+  if (!child) return nullptr;
   const std::string key = child->GetName();
   if (busyChildren_.contains(child.get())) {
     VELMOR_LOG_ERROR(Data) << "You're trying to add `" << key << "` to `" << GetName()
                            << "` within its own add/remove callbacks, the addtion will not proceed";
-    return;
+    return nullptr;
   }
-  const BusyChild busy(busyChildren_, child.get());
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  const BusyChild busy(busyChildren_, child.get(), alive);
   auto& list = children_[key];
   if (index > list.size()) {
     VELMOR_LOG_ERROR(Data) << "You can only insert a child group inside the list of child groups.";
-    return;
+    return nullptr;
   }
   if (child->GetParent() != nullptr) {
     VELMOR_LOG_ERROR(Data) << "Should not add a group: `" << key << "` when it already has a parent: `"
                            << child->GetParent()->GetName() << "`";
   }
-  if (!IsChildAllowed(*child)) return;
+  if (!IsChildAllowed(*child)) return nullptr;
 
   DataGroup& inserted = *child;
   inserted.parent_ = this;
@@ -202,7 +208,7 @@ void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, st
   DataRegistry* registry = GetRegistry();
   if (registry == nullptr) {
     insertedCallbacks_.Invoke(inserted, index, caller);
-    return;
+    return alive.expired() ? nullptr : &inserted;
   }
   inserted.SetRegistry(registry);
   if (serializer_ != nullptr && factory_ != nullptr) {
@@ -217,6 +223,7 @@ void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, st
                     false);
   }
   insertedCallbacks_.Invoke(inserted, index, caller);
+  return alive.expired() ? nullptr : &inserted;
 }
 
 void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
@@ -228,57 +235,57 @@ void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
   registry->SendChangeMessage(message);
 }
 
-DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) {
+DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) { return AddChildFromCaller(std::move(child), nullptr); }
+
+DataGroup* DataGroup::AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller) {
   if (!child) return nullptr;
-  DataGroup* raw = child.get();
-  const std::string key = raw->GetName();
-  AddChildFromCaller(std::move(child), nullptr);
-  // A refused child has been destroyed: answer null rather than its stale address.
-  return Holds(key, raw) ? raw : nullptr;
-}
-
-void DataGroup::AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller) {
-  if (!child) return;
   const unsigned index = GetInsertionIndex(*child);
-  InsertChild(std::move(child), index, std::nullopt, caller);
+  return InsertChild(std::move(child), index, std::nullopt, caller);
 }
 
-void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
-  if (child == nullptr) return;
+bool DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
+  if (child == nullptr) return false;
   const std::string key = child->GetName();
   if (busyChildren_.contains(child)) {
     VELMOR_LOG_ERROR(Data) << "You're trying to remove `" << key << "` from `" << GetName()
                            << "` within its own add/remove callbacks, the removal will not proceed";
-    return;
+    return false;
   }
-  const BusyChild busy(busyChildren_, child);
-  if (GetChildIndex(*child) < 0) return;
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  const BusyChild busy(busyChildren_, child, alive);
+  if (GetChildIndex(*child) < 0) return false;
 
   ScopedAction action;
   if (ActionList* list = RecordingList(*this)) {
     action.BeginUnlessAllowed(*list, GetId(), key);
   }
-  // Raised for good: the child's observers see a batch that never closes while it goes.
+  // Raised for good: the child's observers see a batch that never closes while it goes. Any
+  // callback from here on may destroy this group, and the busy child with it.
   child->RaiseBatchCounts(true);
+  if (alive.expired()) return true;
   child->RemoveAllChildren(caller);
+  if (alive.expired()) return true;
   aboutToRemoveCallbacks_.Invoke(*child, static_cast<unsigned>(GetChildIndex(*child)), caller);
+  if (alive.expired()) return true;
 
   // The callbacks may have inserted siblings.
+  const int found = GetChildIndex(*child);
+  if (found < 0) return false;
+  const auto index = static_cast<unsigned>(found);
   auto& list = *FindList(key);
-  const auto entry = std::find_if(list.begin(), list.end(), [child](const ChildEntry& e) { return e.child.get() == child; });
-  if (entry == list.end()) return;
-  const auto index = static_cast<unsigned>(entry - list.begin());
   child->parent_ = nullptr;
   if (ActionList* actionList = RecordingList(*this)) {
-    actionList->AddChange({MakeInsertCommand(*this, index, entry->order, *child), MakeRemoveCommand(*this, index, key)},
-                          false);
+    actionList->AddChange(
+        {MakeInsertCommand(*this, index, list[index].order, *child), MakeRemoveCommand(*this, index, key)}, false);
   }
-  std::unique_ptr<DataGroup> removed = std::move(entry->child);
-  list.erase(entry);
+  const std::unique_ptr<DataGroup> removed = std::move(list[index].child);
+  list.erase(list.begin() + index);
 
   removedCallbacks_.Invoke(*removed, index, caller);
+  if (alive.expired()) return true;
   if (const auto byId = removedByIdCallbacks_.find(removed->GetId()); byId != removedByIdCallbacks_.end()) {
     byId->second.Invoke();
+    if (alive.expired()) return true;
     removedByIdCallbacks_.erase(byId);
   }
   DataRegistry* registry = GetRegistry();
@@ -287,6 +294,7 @@ void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
     message.AddParameter("id", removed->GetId());
     registry->SendChangeMessage(message);
   }
+  return true;
 }
 
 std::vector<DataValue<BatchCount>*> DataGroup::RaiseBatchCounts(bool merge) {
@@ -294,14 +302,20 @@ std::vector<DataValue<BatchCount>*> DataGroup::RaiseBatchCounts(bool merge) {
   for (const auto& value : values_) {
     if (auto* counter = dynamic_cast<DataValue<BatchCount>*>(value.get())) raised.push_back(counter);
   }
-  for (auto* counter : raised) counter->Set(BatchCount(counter->Get().value + 1), nullptr, false, merge);
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  for (auto* counter : raised) {
+    counter->Set(BatchCount(counter->Get().value + 1), nullptr, false, merge);
+    if (alive.expired()) return {};
+  }
   return raised;
 }
 
 void DataGroup::RemoveAllChildren(const CallerID* caller) {
   if (children_.empty()) return;
+  const std::weak_ptr<Lifetime> alive = lifetime_;
   std::vector<std::unique_ptr<BatchCountGuard>> guards;
   for (auto* counter : RaiseBatchCounts(false)) guards.push_back(std::make_unique<BatchCountGuard>(*counter));
+  if (alive.expired()) return;
   while (true) {
     // The last child of the list whose last child came latest in the global order.
     DataGroup* latest = nullptr;
@@ -313,20 +327,12 @@ void DataGroup::RemoveAllChildren(const CallerID* caller) {
       }
     }
     if (latest == nullptr) break;
-    const std::string key = latest->GetName();
-    RemoveChild(latest, caller);
-    if (Holds(key, latest)) {
-      // Refused: the child is being inserted or removed further up. Stop rather than loop.
-      break;
-    }
+    const bool removed = RemoveChild(latest, caller);
+    if (alive.expired()) return;
+    // Refused: the child is being inserted or removed further up. Stop rather than loop.
+    if (!removed) break;
   }
   std::erase_if(children_, [](const auto& list) { return list.second.empty(); });
-}
-
-bool DataGroup::Holds(std::string_view key, const DataGroup* child) const {
-  const auto* list = FindList(key);
-  return list != nullptr &&
-         std::any_of(list->begin(), list->end(), [child](const ChildEntry& entry) { return entry.child.get() == child; });
 }
 
 DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
@@ -427,8 +433,14 @@ void DataGroup::SetFactory(DataGroupFactory* factory) {
 std::unique_ptr<CallbackHandleBase> DataGroup::AddChildInsertedCallback(ChildCallbacks::Function function,
                                                                         const CallerID* caller) {
   auto handle = insertedCallbacks_.Add(function, caller);
-  for (DataGroup* child : GetAllChildren()) {
-    function(*child, static_cast<unsigned>(GetChildIndex(*child)));
+  // The function may remove children, and with them later ones of the list.
+  std::vector<std::pair<DataGroup*, std::weak_ptr<Lifetime>>> present;
+  for (DataGroup* child : GetAllChildren()) present.emplace_back(child, child->lifetime_);
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  for (const auto& [child, childAlive] : present) {
+    if (alive.expired()) break;
+    if (childAlive.expired()) continue;
+    if (const int index = GetChildIndex(*child); index >= 0) function(*child, static_cast<unsigned>(index));
   }
   return handle;
 }
@@ -557,11 +569,10 @@ CommandResponse DataGroup::HandleInsertChildGroup(const DataCommand& command, co
   if (!command.GetParameter("index", index) || index == -1) {
     index = static_cast<std::int32_t>(GetInsertionIndex(*child));
   }
-  const DataGroup* raw = child.get();
-  const std::string key = child->GetName();
-  InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr);
-  // A refused insertion is not a success; InsertChild has logged why.
-  if (!Holds(key, raw)) {
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  // A refused insertion is not a success; InsertChild has logged why. An insertion whose
+  // callbacks destroyed this group has taken place.
+  if (InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr) == nullptr && !alive.expired()) {
     return CommandResponse::InvalidCommand("The child group could not be inserted at index " + std::to_string(index));
   }
   return CommandResponse{};
@@ -605,15 +616,21 @@ bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
                            << "` with: `" << source.GetName() << "`";
     return false;
   }
+  // From here on a callback may destroy this group; the replacement then ends.
+  const std::weak_ptr<Lifetime> alive = lifetime_;
   source.ReplaceIdValues(source.GetId(), GetId());
   RemoveAllChildren(caller);
+  if (alive.expired()) return true;
   std::vector<std::unique_ptr<DataGroup>> incoming;
   source.ForEachChild([&incoming](std::unique_ptr<DataGroup>& child, unsigned) {
     child->parent_ = nullptr;
     incoming.push_back(std::move(child));
   });
   source.children_.clear();
-  for (auto& child : incoming) AddChild(std::move(child));
+  for (auto& child : incoming) {
+    AddChild(std::move(child));
+    if (alive.expired()) return true;
+  }
 
   std::vector<std::string> unchanged;
   for (const auto& value : values_) unchanged.push_back(value->GetName());

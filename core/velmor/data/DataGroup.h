@@ -17,6 +17,7 @@
 #include "velmor/data/CallbackHandleList.h"
 #include "velmor/data/Data.h"
 #include "velmor/data/Id.h"
+#include "velmor/thread/Lifetime.h"
 
 namespace velmor::data {
 
@@ -28,6 +29,8 @@ class DataValue;
 
 // An inner node of the data tree: owns typed values and typed child groups, admits children
 // by its child-type table, and records, announces and reports every insertion and removal.
+// A callback it calls may destroy it (by removing it from its parent): its operations then
+// return without touching anything of it.
 class DataGroup : public Data {
  public:
   enum class Cardinality { One = 0, Many = 1 };
@@ -50,6 +53,7 @@ class DataGroup : public Data {
   };
 
   using ChildCallbacks = CallbackHandleList<DataGroup&, unsigned>;
+  using Lifetime = thread::Lifetime<DataGroup>;
 
   // The name is the group's type key.
   DataGroup(std::string name, const char* description, std::vector<ChildType> childTypes);
@@ -74,14 +78,16 @@ class DataGroup : public Data {
   DataValueBase* GetValue(std::string_view name) const;
   const std::vector<std::unique_ptr<DataValueBase>>& GetValues() const { return values_; }
 
-  // The child always ends up in the group or destroyed; refusals are logged.
-  void InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
-                   const CallerID* caller);
-  // Inserts at the default index; the child, or null when it was refused (and destroyed).
+  // The child always ends up in the group or destroyed; refusals are logged. The child, or null
+  // when it was refused or a callback destroyed this group (and the child with it).
+  DataGroup* InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                         const CallerID* caller);
+  // Inserts at the default index; the result of InsertChild.
   DataGroup* AddChild(std::unique_ptr<DataGroup> child);
-  void AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller);
-  // Removes and destroys a child, its own children first; anything else is left alone.
-  void RemoveChild(DataGroup* child, const CallerID* caller);
+  DataGroup* AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller);
+  // Removes and destroys a child, its own children first; anything else is left alone. False
+  // when it refused: the child is not here or is being inserted or removed already.
+  bool RemoveChild(DataGroup* child, const CallerID* caller);
   // Removes every child, latest first.
   void RemoveAllChildren(const CallerID* caller);
 
@@ -137,6 +143,9 @@ class DataGroup : public Data {
   // into the source tree refer into the copy; null when the factory yields no root.
   static std::unique_ptr<DataGroup> DeepCopy(DataGroup& source, DataGroupFactory& factory);
 
+  // Expires when the group is destroyed: lets whoever calls out find out whether it survived.
+  std::weak_ptr<Lifetime> GetLifetime() const { return lifetime_; }
+
   // The implementation stored under interface type T, or null.
   template <typename T>
   T* GetControllerInterface() const {
@@ -172,10 +181,8 @@ class DataGroup : public Data {
   bool WritesIndexOf(const DataGroup& child) const;
   const std::vector<ChildEntry>* FindList(std::string_view key) const;
   std::vector<ChildEntry>* FindList(std::string_view key);
-  // Whether the list of the key holds this very child (compared by address only).
-  bool Holds(std::string_view key, const DataGroup* child) const;
   void AnnounceInsertion(DataGroup& child, unsigned index);
-  // Raises every batch counter of the group by one.
+  // Raises every batch counter of the group by one; nothing when a callback destroyed the group.
   std::vector<DataValue<BatchCount>*> RaiseBatchCounts(bool merge);
   static std::unique_ptr<DataGroup> CopyTree(DataGroup& source, DataGroupFactory& factory,
                                              std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
@@ -207,6 +214,8 @@ class DataGroup : public Data {
   DataGroupFactory* factory_ = nullptr;
   std::unordered_set<const DataGroup*> busyChildren_;
   std::unordered_map<std::type_index, ControllerInterface*> controllerInterfaces_;
+  // Last, so that it expires first.
+  std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>(this);
 };
 
 // The open policy: children of any key, any number of them.
