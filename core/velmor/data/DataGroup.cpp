@@ -53,6 +53,39 @@ bool EntrySortsBefore(const DataGroup::ChildEntry& entry, const SortedDataGroup&
   return other != nullptr && other->SortsBefore(sorted);
 }
 
+// Where a walk over several child lists stands in one of them.
+template <typename List>
+struct ListCursor {
+  List* list;
+  std::size_t position;
+  std::uint32_t order;  // of the entry at the position
+  std::size_t rank;     // the list's place in the walk over the lists
+};
+
+// Heap order of cursors: on top the smallest order number or, latest first, the largest; on
+// equal numbers the list met first.
+template <typename List>
+auto HeapOrder(bool latestFirst) {
+  return [latestFirst](const ListCursor<List>& a, const ListCursor<List>& b) {
+    if (a.order != b.order) return latestFirst ? a.order < b.order : a.order > b.order;
+    return a.rank > b.rank;
+  };
+}
+
+// A heap of cursors at the first (or, latest first, the last) entry of every list that has one.
+template <typename Lists>
+auto MakeCursorHeap(Lists& lists, bool latestFirst) {
+  using List = std::remove_reference_t<decltype((lists.begin()->second))>;
+  std::vector<ListCursor<List>> cursors;
+  for (auto& [key, list] : lists) {
+    if (list.empty()) continue;
+    const std::size_t position = latestFirst ? list.size() - 1 : 0;
+    cursors.push_back({&list, position, list[position].order, cursors.size()});
+  }
+  std::make_heap(cursors.begin(), cursors.end(), HeapOrder<List>(latestFirst));
+  return cursors;
+}
+
 std::unique_ptr<DataCommand> MakeInsertCommand(const DataGroup& group, unsigned index, std::uint32_t order,
                                                const DataGroup& child) {
   auto command = std::make_unique<DataCommand>("InsertChildGroup", group.GetId(), group.GetName());
@@ -180,6 +213,7 @@ DataGroup* DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned ind
   const std::weak_ptr<Lifetime> alive = lifetime_;
   const BusyChild busy(busyChildren_, child.get(), alive);
   auto& list = children_[key];
+  ++listChanges_;  // even a new empty list may change the walk over the lists
   if (index > list.size()) {
     VELMOR_LOG_ERROR(Data) << "You can only insert a child group inside the list of child groups.";
     return nullptr;
@@ -204,6 +238,7 @@ DataGroup* DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned ind
     chosenOrder = list[index].order;
   }
   list.insert(list.begin() + index, ChildEntry{std::move(child), chosenOrder});
+  Renumber(list, index);
 
   DataRegistry* registry = GetRegistry();
   if (registry == nullptr) {
@@ -224,6 +259,10 @@ DataGroup* DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned ind
   }
   insertedCallbacks_.Invoke(inserted, index, caller);
   return alive.expired() ? nullptr : &inserted;
+}
+
+void DataGroup::Renumber(std::vector<ChildEntry>& list, std::size_t from) {
+  for (std::size_t position = from; position < list.size(); ++position) list[position].child->childPosition_ = position;
 }
 
 void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
@@ -280,6 +319,8 @@ bool DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
   }
   const std::unique_ptr<DataGroup> removed = std::move(list[index].child);
   list.erase(list.begin() + index);
+  Renumber(list, index);
+  ++listChanges_;
 
   removedCallbacks_.Invoke(*removed, index, caller);
   if (alive.expired()) return true;
@@ -316,23 +357,34 @@ void DataGroup::RemoveAllChildren(const CallerID* caller) {
   std::vector<std::unique_ptr<BatchCountGuard>> guards;
   for (auto* counter : RaiseBatchCounts(false)) guards.push_back(std::make_unique<BatchCountGuard>(*counter));
   if (alive.expired()) return;
+  // Again and again the last child of the list whose last child came latest in the global
+  // order. The heap of the lists' last entries is built anew when callbacks changed the lists.
+  const auto below = HeapOrder<std::vector<ChildEntry>>(true);
+  std::vector<ListCursor<std::vector<ChildEntry>>> lasts;
+  bool stale = true;
+  std::uint64_t changes = 0;
   while (true) {
-    // The last child of the list whose last child came latest in the global order.
-    DataGroup* latest = nullptr;
-    std::uint32_t latestOrder = 0;
-    for (const auto& [key, list] : children_) {
-      if (!list.empty() && (latest == nullptr || list.back().order > latestOrder)) {
-        latest = list.back().child.get();
-        latestOrder = list.back().order;
-      }
+    if (stale) {
+      lasts = MakeCursorHeap(children_, true);
+      changes = listChanges_;
     }
-    if (latest == nullptr) break;
-    const bool removed = RemoveChild(latest, caller);
+    if (lasts.empty()) break;
+    std::pop_heap(lasts.begin(), lasts.end(), below);
+    auto& latest = lasts.back();
+    const bool removed = RemoveChild(latest.list->back().child.get(), caller);
     if (alive.expired()) return;
     // Refused: the child is being inserted or removed further up. Stop rather than loop.
     if (!removed) break;
+    stale = listChanges_ != ++changes;
+    if (stale) continue;
+    if (latest.list->empty()) {
+      lasts.pop_back();
+      continue;
+    }
+    latest.order = latest.list->back().order;
+    std::push_heap(lasts.begin(), lasts.end(), below);
   }
-  std::erase_if(children_, [](const auto& list) { return list.second.empty(); });
+  if (std::erase_if(children_, [](const auto& list) { return list.second.empty(); }) != 0) ++listChanges_;
 }
 
 DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
@@ -352,22 +404,18 @@ std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
 template <typename Lists, typename Function>
 void DataGroup::VisitInGlobalOrder(Lists& lists, Function&& function) {
   using List = std::remove_reference_t<decltype((lists.begin()->second))>;
-  struct Cursor {
-    List* list;
-    std::size_t position;
-  };
-  std::vector<Cursor> cursors;
-  for (auto& [key, list] : lists) {
-    if (!list.empty()) cursors.push_back({&list, 0});
-  }
+  const auto below = HeapOrder<List>(false);
+  auto cursors = MakeCursorHeap(lists, false);
   while (!cursors.empty()) {
-    // The smallest order number; on equal numbers the cursor met first.
-    auto next = cursors.begin();
-    for (auto cursor = cursors.begin() + 1; cursor != cursors.end(); ++cursor) {
-      if ((*cursor->list)[cursor->position].order < (*next->list)[next->position].order) next = cursor;
+    std::pop_heap(cursors.begin(), cursors.end(), below);
+    auto& next = cursors.back();
+    function((*next.list)[next.position], static_cast<unsigned>(next.position));
+    if (++next.position == next.list->size()) {
+      cursors.pop_back();
+    } else {
+      next.order = (*next.list)[next.position].order;
+      std::push_heap(cursors.begin(), cursors.end(), below);
     }
-    function((*next->list)[next->position], static_cast<unsigned>(next->position));
-    if (++next->position == next->list->size()) cursors.erase(next);
   }
 }
 
@@ -387,19 +435,9 @@ void DataGroup::ForEachChild(const std::function<void(const DataGroup&, unsigned
 
 int DataGroup::GetChildIndex(const DataGroup& child) const {
   const auto* list = FindList(child.GetName());
-  if (list == nullptr) return -1;
-  const auto matches = [&child](const ChildEntry& entry) { return entry.child.get() == &child; };
-  auto begin = list->begin();
-  if (const auto* sorted = AsSorted(child)) {
-    begin = std::lower_bound(list->begin(), list->end(), *sorted, EntrySortsBefore);
-  }
-  auto found = std::find_if(begin, list->end(), matches);
-  if (found == list->end() && begin != list->begin()) {
-    // A list whose order went stale still finds its child.
-    found = std::find_if(list->begin(), begin, matches);
-    if (found == begin) found = list->end();
-  }
-  return found == list->end() ? -1 : static_cast<int>(found - list->begin());
+  const std::size_t position = child.childPosition_;
+  if (list == nullptr || position >= list->size() || (*list)[position].child.get() != &child) return -1;
+  return static_cast<int>(position);
 }
 
 void DataGroup::RepositionSortedChild(const DataGroup& child) {
@@ -409,6 +447,8 @@ void DataGroup::RepositionSortedChild(const DataGroup& child) {
     const auto* sortedB = AsSorted(*b.child);
     return sortedB != nullptr && EntrySortsBefore(a, *sortedB);
   });
+  Renumber(*list, 0);
+  ++listChanges_;
 }
 
 void DataGroup::SetRegistry(DataRegistry* registry) {

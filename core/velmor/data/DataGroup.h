@@ -181,6 +181,8 @@ class DataGroup : public Data {
   bool WritesIndexOf(const DataGroup& child) const;
   const std::vector<ChildEntry>* FindList(std::string_view key) const;
   std::vector<ChildEntry>* FindList(std::string_view key);
+  // Tells the children from that index on where they now stand in the list.
+  static void Renumber(std::vector<ChildEntry>& list, std::size_t from);
   void AnnounceInsertion(DataGroup& child, unsigned index);
   // Raises every batch counter of the group by one; nothing when a callback destroyed the group.
   std::vector<DataValue<BatchCount>*> RaiseBatchCounts(bool merge);
@@ -205,6 +207,8 @@ class DataGroup : public Data {
   std::vector<std::unique_ptr<DataValueBase>> values_;
   CallbackHandleList<> preCopyCallbacks_;
   ChildLists children_;
+  // Counts the changes of the child lists, so that a walk over them notices those of callbacks.
+  std::uint64_t listChanges_ = 0;
   std::uint32_t nextOrder_ = 0;
   ChildCallbacks insertedCallbacks_;
   ChildCallbacks removedCallbacks_;
@@ -214,6 +218,8 @@ class DataGroup : public Data {
   DataGroupFactory* factory_ = nullptr;
   std::unordered_set<const DataGroup*> busyChildren_;
   std::unordered_map<std::type_index, ControllerInterface*> controllerInterfaces_;
+  // The index within the parent's list of the key, kept by the parent.
+  std::size_t childPosition_ = 0;
   // Last, so that it expires first.
   std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>(this);
 };

@@ -143,6 +143,48 @@ TEST(DataGroupTest, InsertedCallbackReplaySkipsChildrenRemovedMeanwhile) {
   EXPECT_EQ(heard, (std::vector<std::string>{"track0", "scene0"}));
 }
 
+TEST(DataGroupTest, ChildIndexesFollowEveryChangeOfTheLists) {
+  auto parent = MakeGroup("parent");
+  std::vector<DataGroup*> tracks;
+  for (int i = 0; i < 4; ++i) tracks.push_back(parent->AddChild(MakeGroup("track")));
+  DataGroup* front = parent->InsertChild(MakeGroup("track"), 0, std::nullopt, nullptr);
+  ASSERT_NE(front, nullptr);
+  EXPECT_TRUE(parent->RemoveChild(tracks[1], nullptr));
+  const auto stranger = MakeGroup("track");
+  EXPECT_FALSE(parent->RemoveChild(stranger.get(), nullptr));
+  const std::vector<DataGroup*> expected{front, tracks[0], tracks[2], tracks[3]};
+  EXPECT_EQ(parent->GetChildren("track"), expected);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(parent->GetChildIndex(*expected[i]), static_cast<int>(i));
+  EXPECT_EQ(tracks[3]->GetEndpointString(), "parent.track[3]");
+
+  // Children moved into another group by a replacement are found there only.
+  auto other = MakeGroup("parent");
+  ASSERT_TRUE(other->ReplaceContent(*parent, nullptr));
+  EXPECT_EQ(parent->GetChildIndex(*tracks[2]), -1);
+  EXPECT_EQ(other->GetChildIndex(*tracks[2]), 2);
+}
+
+TEST(DataGroupTest, RemoveAllChildrenAlsoTakesChildrenItsCallbacksInsert) {
+  auto parent = MakeGroup("parent");
+  parent->AddChild(MakeGroup("track"));
+  parent->AddChild(MakeGroup("scene"));
+  parent->AddChild(MakeGroup("track"));
+  std::vector<std::string> heard;
+  bool inserted = false;
+  Handle removed = parent->AddChildRemovedCallback(
+      [&](DataGroup& child, unsigned index) {
+        heard.push_back(child.GetName() + std::to_string(index));
+        if (!inserted) {
+          inserted = true;
+          parent->AddChild(MakeGroup("clip"));  // the latest of all now
+        }
+      },
+      nullptr);
+  parent->RemoveAllChildren(nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"track1", "clip0", "scene0", "track0"}));
+  EXPECT_TRUE(parent->GetAllChildren().empty());
+}
+
 TEST(DataGroupTest, RemovalRunsItsSequenceDeepestAndLatestFirst) {
   auto root = MakeGroup("root");
   DataGroup* deck = root->AddChild(MakeGroup("deck"));
