@@ -593,7 +593,9 @@ CommandResponse DataGroup::HandleDidRequestAllData(const DataCommand& command, c
   const std::unique_ptr<DataGroup> source = GroupFromData(command, refusal);
   if (!source) return refusal;
   if (!ReplaceContent(*source, nullptr)) {
-    return CommandResponse::InvalidCommand("The requested data is not of this group's type");
+    return CommandResponse::InvalidCommand(source->GetName() == GetName()
+                                               ? "The requested data holds identifiers that live nodes hold"
+                                               : "The requested data is not of this group's type");
   }
   return CommandResponse{};
 }
@@ -603,6 +605,8 @@ CommandResponse DataGroup::HandleInsertChildGroup(const DataCommand& command, co
   std::unique_ptr<DataGroup> child = GroupFromData(command, refusal);
   if (!child) return refusal;
   if (!IsChildAllowed(*child)) return CommandResponse::InvalidCommand("Child group not allowed");
+  // A node whose identifier is taken would sit in the tree outside the registry.
+  if (const auto clash = FindIdentifierClash({child.get()}, false)) return CommandResponse::InvalidCommand(*clash);
   std::uint32_t order = 0;
   command.GetParameter("order", order);
   std::int32_t index = -1;
@@ -656,6 +660,10 @@ bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
                            << "` with: `" << source.GetName() << "`";
     return false;
   }
+  if (const auto clash = FindIdentifierClash(source.GetAllChildren(), true)) {
+    VELMOR_LOG_ERROR(Data) << *clash;
+    return false;
+  }
   // From here on a callback may destroy this group; the replacement then ends.
   const std::weak_ptr<Lifetime> alive = lifetime_;
   source.ReplaceIdValues(source.GetId(), GetId());
@@ -691,6 +699,43 @@ bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
                            << GetName() << "`";
   }
   return true;
+}
+
+std::optional<std::string> DataGroup::FindIdentifierClash(const std::vector<DataGroup*>& incoming,
+                                                          bool replacing) const {
+  std::unordered_set<std::int32_t> seen;
+  std::vector<const DataGroup*> pending(incoming.begin(), incoming.end());
+  while (!pending.empty()) {
+    const DataGroup* group = pending.back();
+    pending.pop_back();
+    if (auto clash = CheckIdentifier(*group, seen, replacing)) return clash;
+    for (const auto& value : group->values_) {
+      if (auto clash = CheckIdentifier(*value, seen, replacing)) return clash;
+    }
+    for (const auto& [key, list] : group->children_) {
+      for (const ChildEntry& entry : list) pending.push_back(entry.child.get());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DataGroup::CheckIdentifier(const Data& node, std::unordered_set<std::int32_t>& seen,
+                                                      bool replacing) const {
+  const std::int32_t id = node.GetId();
+  if (!seen.insert(id).second) {
+    return "The identifier " + std::to_string(id) + " is held by more than one incoming node";
+  }
+  const Data* holder = GetRegistry() != nullptr ? GetRegistry()->Find(id) : nullptr;
+  if (holder == nullptr || (replacing && IsInChildTree(*holder))) return std::nullopt;
+  return "The identifier " + std::to_string(id) + " of the incoming `" + node.GetName() + "` is already held by `" +
+         holder->GetName() + "`";
+}
+
+bool DataGroup::IsInChildTree(const Data& node) const {
+  for (const Data* below = &node; below->GetParent() != nullptr; below = below->GetParent()) {
+    if (below->GetParent() == this) return dynamic_cast<const DataGroup*>(below) != nullptr;
+  }
+  return false;
 }
 
 void DataGroup::ReplaceIdValues(std::int32_t oldId, std::int32_t newId) {

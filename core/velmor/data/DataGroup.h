@@ -135,7 +135,9 @@ class DataGroup : public Data {
   DataGroupFactory* GetFactory() const { return factory_; }
 
   // Takes the children and values of a group of the same type; the source is left without
-  // children and must be discarded. False (logged) when the types differ.
+  // children and must be discarded. False (logged), with nothing changed, when the types differ
+  // or the source's children hold an identifier that another of them, or a node of the registry
+  // that is not below this group's children, holds too.
   bool ReplaceContent(DataGroup& source, const CallerID* caller);
   // Every identifier value of this tree holding the old identifier is set to the new one.
   void ReplaceIdValues(std::int32_t oldId, std::int32_t newId);
@@ -186,6 +188,14 @@ class DataGroup : public Data {
   void AnnounceInsertion(DataGroup& child, unsigned index);
   // Raises every batch counter of the group by one; nothing when a callback destroyed the group.
   std::vector<DataValue<BatchCount>*> RaiseBatchCounts(bool merge);
+  // Why the incoming trees cannot join this group's registry: an identifier two of their nodes
+  // hold, or one that a registered node holds. With `replacing`, nodes below this group's
+  // children do not count: a replacement removes them first.
+  std::optional<std::string> FindIdentifierClash(const std::vector<DataGroup*>& incoming, bool replacing) const;
+  std::optional<std::string> CheckIdentifier(const Data& node, std::unordered_set<std::int32_t>& seen,
+                                             bool replacing) const;
+  // Whether the node is a child group of this group or lies below one.
+  bool IsInChildTree(const Data& node) const;
   static std::unique_ptr<DataGroup> CopyTree(DataGroup& source, DataGroupFactory& factory,
                                              std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
                                              std::vector<DataValue<Id>*>& idValues);
