@@ -4,6 +4,14 @@
 
 namespace velmor::data {
 
-BatchCountGuard::~BatchCountGuard() { counter_.Set(BatchCount(counter_.Get().value - 1), &caller_, false, false); }
+BatchCountGuard::BatchCountGuard(DataValue<BatchCount>& counter)
+    : counter_(counter), inGroup_(counter.GetParent() != nullptr) {
+  if (inGroup_) group_ = counter.GetParent()->GetLifetime();
+}
+
+BatchCountGuard::~BatchCountGuard() {
+  if (inGroup_ && group_.expired()) return;
+  counter_.Set(BatchCount(counter_.Get().value - 1), &caller_, false, false);
+}
 
 }  // namespace velmor::data

@@ -56,19 +56,24 @@ class CallbackHandleList {
   CallbackHandleList(const CallbackHandleList&) = delete;
   CallbackHandleList& operator=(const CallbackHandleList&) = delete;
 
-  // Never destroyed while invoking. Every remaining subscription's owner is asked to drop its
-  // handle; a subscription without owner, or an owner that keeps the handle, ends the process.
+  // Every remaining subscription's owner is asked to drop its handle; a subscription without
+  // owner, or an owner that keeps the handle, ends the process. A callback may destroy the list
+  // it was called from: the invocations under way then stop after the running callbacks return.
   ~CallbackHandleList() {
-    while (!entries_.empty()) {
-      const Entry& last = entries_.back();
-      if (last.owner == nullptr) {
+    for (Entry* last = FindLastLive(); last != nullptr; last = FindLastLive()) {
+      if (last->owner == nullptr) {
         detail::EndProcessForBrokenCallbackList("A callback has been added without a callback owner");
       }
-      const std::size_t before = entries_.size();
-      last.owner->RemoveCallbackHandle(last.handle);
-      if (entries_.size() >= before) {
+      const std::size_t before = CountLive();
+      last->owner->RemoveCallbackHandle(last->handle);
+      if (CountLive() >= before) {
         detail::EndProcessForBrokenCallbackList("Failed to remove the callback");
       }
+    }
+    if (invokeDepth_ != 0) {
+      // The running callbacks live on in the entries until their invocations have returned.
+      invocation_->listDestroyed = true;
+      invocation_->entries = std::move(entries_);
     }
   }
 
@@ -83,9 +88,14 @@ class CallbackHandleList {
     return AddEntry(owner, std::move(function), caller);
   }
 
-  // Calls every live subscription in order, skipping those made with the given caller.
-  void Invoke(Args... args, const CallerID* caller = nullptr) {
-    InvokeScope scope(*this);
+  // Calls every live subscription in order, skipping those made with the given caller. False
+  // when a callback destroyed the list: its holder is then usually gone too, and the caller
+  // must touch nothing of it.
+  bool Invoke(Args... args, const CallerID* caller = nullptr) {
+    if (entries_.empty()) return true;
+    if (!invocation_) invocation_ = std::make_shared<Invocation>();
+    const std::shared_ptr<Invocation> invocation = invocation_;
+    InvokeScope scope(*this, *invocation);
     // Additions go to pending and removals only mark entries dead while invoking, so the
     // entries neither move nor grow during the walk.
     const std::size_t count = entries_.size();
@@ -95,7 +105,9 @@ class CallbackHandleList {
         continue;
       }
       entry.function(args...);
+      if (invocation->listDestroyed) return false;
     }
+    return true;
   }
 
   std::size_t Size() const { return entries_.size() + pending_.size(); }
@@ -107,12 +119,21 @@ class CallbackHandleList {
     Function function;
   };
 
-  // Keeps the depth right even when a callback throws.
+  // What the invocations under way share with the list: whether a callback destroyed it, and
+  // then its entries, so that the running callbacks stay alive until they return.
+  struct Invocation {
+    bool listDestroyed = false;
+    std::vector<Entry> entries;
+  };
+
+  // Keeps the depth right even when a callback throws; leaves a destroyed list alone.
   class InvokeScope {
    public:
-    explicit InvokeScope(CallbackHandleList& list) : list_(list) { ++list_.invokeDepth_; }
+    InvokeScope(CallbackHandleList& list, const Invocation& invocation) : list_(list), invocation_(invocation) {
+      ++list_.invokeDepth_;
+    }
     ~InvokeScope() {
-      if (--list_.invokeDepth_ == 0) {
+      if (!invocation_.listDestroyed && --list_.invokeDepth_ == 0) {
         list_.Settle();
       }
     }
@@ -121,6 +142,7 @@ class CallbackHandleList {
 
    private:
     CallbackHandleList& list_;
+    const Invocation& invocation_;
   };
 
   std::unique_ptr<CallbackHandleBase> AddEntry(CallbackOwner* owner, Function function, const CallerID* caller) {
@@ -160,9 +182,27 @@ class CallbackHandleList {
     }
   }
 
+  // The last subscription whose handle is alive, pending ones counting as the earliest.
+  Entry* FindLastLive() {
+    for (std::vector<Entry>* entries : {&entries_, &pending_}) {
+      const auto live = std::find_if(entries->rbegin(), entries->rend(),
+                                     [](const Entry& entry) { return entry.handle != nullptr; });
+      if (live != entries->rend()) return &*live;
+    }
+    return nullptr;
+  }
+
+  std::size_t CountLive() const {
+    const auto live = [](const Entry& entry) { return entry.handle != nullptr; };
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), live) +
+                                    std::count_if(pending_.begin(), pending_.end(), live));
+  }
+
   std::vector<Entry> entries_;
   std::vector<Entry> pending_;
   std::uint32_t invokeDepth_ = 0;
+  // Made by the first invocation that has entries to call.
+  std::shared_ptr<Invocation> invocation_;
 };
 
 }  // namespace velmor::data

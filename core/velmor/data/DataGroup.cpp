@@ -26,19 +26,24 @@ namespace {
 constexpr const char* kNoSerializerOrFactory =
     "This DataGroup does not have a data group serializer/data group factory set";
 
-// Marks a child as being inserted or removed for as long as the operation runs.
+// Marks a child as being inserted or removed for as long as the operation runs, unless the
+// group holding the marks is destroyed meanwhile.
 class BusyChild {
  public:
-  BusyChild(std::unordered_set<const DataGroup*>& busy, const DataGroup* child) : busy_(busy), child_(child) {
+  BusyChild(std::unordered_set<const DataGroup*>& busy, const DataGroup* child, std::weak_ptr<DataGroup::Lifetime> alive)
+      : busy_(busy), child_(child), alive_(std::move(alive)) {
     busy_.insert(child_);
   }
-  ~BusyChild() { busy_.erase(child_); }
+  ~BusyChild() {
+    if (!alive_.expired()) busy_.erase(child_);
+  }
   BusyChild(const BusyChild&) = delete;
   BusyChild& operator=(const BusyChild&) = delete;
 
  private:
   std::unordered_set<const DataGroup*>& busy_;
   const DataGroup* child_;
+  std::weak_ptr<DataGroup::Lifetime> alive_;
 };
 
 const SortedDataGroup* AsSorted(const DataGroup& group) { return dynamic_cast<const SortedDataGroup*>(&group); }
@@ -47,6 +52,39 @@ const SortedDataGroup* AsSorted(const DataGroup& group) { return dynamic_cast<co
 bool EntrySortsBefore(const DataGroup::ChildEntry& entry, const SortedDataGroup& sorted) {
   const auto* other = AsSorted(*entry.child);
   return other != nullptr && other->SortsBefore(sorted);
+}
+
+// Where a walk over several child lists stands in one of them.
+template <typename List>
+struct ListCursor {
+  List* list;
+  std::size_t position;
+  std::uint32_t order;  // of the entry at the position
+  std::size_t rank;     // the list's place in the walk over the lists
+};
+
+// Heap order of cursors: on top the smallest order number or, latest first, the largest; on
+// equal numbers the list met first.
+template <typename List>
+auto HeapOrder(bool latestFirst) {
+  return [latestFirst](const ListCursor<List>& a, const ListCursor<List>& b) {
+    if (a.order != b.order) return latestFirst ? a.order < b.order : a.order > b.order;
+    return a.rank > b.rank;
+  };
+}
+
+// A heap of cursors at the first (or, latest first, the last) entry of every list that has one.
+template <typename Lists>
+auto MakeCursorHeap(Lists& lists, bool latestFirst) {
+  using List = std::remove_reference_t<decltype((lists.begin()->second))>;
+  std::vector<ListCursor<List>> cursors;
+  for (auto& [key, list] : lists) {
+    if (list.empty()) continue;
+    const std::size_t position = latestFirst ? list.size() - 1 : 0;
+    cursors.push_back({&list, position, list[position].order, cursors.size()});
+  }
+  std::make_heap(cursors.begin(), cursors.end(), HeapOrder<List>(latestFirst));
+  return cursors;
 }
 
 std::unique_ptr<DataCommand> MakeInsertCommand(const DataGroup& group, unsigned index, std::uint32_t order,
@@ -164,26 +202,28 @@ unsigned DataGroup::GetInsertionIndex(const DataGroup& child) const {
   return static_cast<unsigned>(position - list->begin());
 }
 
-void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
-                            const CallerID* caller) {
-  if (!child) return;
+DataGroup* DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                                  const CallerID* caller) {
+  if (!child) return nullptr;
   const std::string key = child->GetName();
   if (busyChildren_.contains(child.get())) {
     VELMOR_LOG_ERROR(Data) << "You're trying to add `" << key << "` to `" << GetName()
                            << "` within its own add/remove callbacks, the addtion will not proceed";
-    return;
+    return nullptr;
   }
-  const BusyChild busy(busyChildren_, child.get());
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  const BusyChild busy(busyChildren_, child.get(), alive);
   auto& list = children_[key];
+  ++listChanges_;  // even a new empty list may change the walk over the lists
   if (index > list.size()) {
     VELMOR_LOG_ERROR(Data) << "You can only insert a child group inside the list of child groups.";
-    return;
+    return nullptr;
   }
   if (child->GetParent() != nullptr) {
     VELMOR_LOG_ERROR(Data) << "Should not add a group: `" << key << "` when it already has a parent: `"
                            << child->GetParent()->GetName() << "`";
   }
-  if (!IsChildAllowed(*child)) return;
+  if (!IsChildAllowed(*child)) return nullptr;
 
   DataGroup& inserted = *child;
   inserted.parent_ = this;
@@ -199,11 +239,12 @@ void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, st
     chosenOrder = list[index].order;
   }
   list.insert(list.begin() + index, ChildEntry{std::move(child), chosenOrder});
+  Renumber(list, index);
 
   DataRegistry* registry = GetRegistry();
   if (registry == nullptr) {
     insertedCallbacks_.Invoke(inserted, index, caller);
-    return;
+    return alive.expired() ? nullptr : &inserted;
   }
   inserted.SetRegistry(registry);
   if (serializer_ != nullptr && factory_ != nullptr) {
@@ -218,6 +259,11 @@ void DataGroup::InsertChild(std::unique_ptr<DataGroup> child, unsigned index, st
                     false);
   }
   insertedCallbacks_.Invoke(inserted, index, caller);
+  return alive.expired() ? nullptr : &inserted;
+}
+
+void DataGroup::Renumber(std::vector<ChildEntry>& list, std::size_t from) {
+  for (std::size_t position = from; position < list.size(); ++position) list[position].child->childPosition_ = position;
 }
 
 void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
@@ -229,57 +275,59 @@ void DataGroup::AnnounceInsertion(DataGroup& child, unsigned index) {
   registry->SendChangeMessage(message);
 }
 
-DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) {
+DataGroup* DataGroup::AddChild(std::unique_ptr<DataGroup> child) { return AddChildFromCaller(std::move(child), nullptr); }
+
+DataGroup* DataGroup::AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller) {
   if (!child) return nullptr;
-  DataGroup* raw = child.get();
-  const std::string key = raw->GetName();
-  AddChildFromCaller(std::move(child), nullptr);
-  // A refused child has been destroyed: answer null rather than its stale address.
-  return Holds(key, raw) ? raw : nullptr;
-}
-
-void DataGroup::AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller) {
-  if (!child) return;
   const unsigned index = GetInsertionIndex(*child);
-  InsertChild(std::move(child), index, std::nullopt, caller);
+  return InsertChild(std::move(child), index, std::nullopt, caller);
 }
 
-void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
-  if (child == nullptr) return;
+bool DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
+  if (child == nullptr) return false;
   const std::string key = child->GetName();
   if (busyChildren_.contains(child)) {
     VELMOR_LOG_ERROR(Data) << "You're trying to remove `" << key << "` from `" << GetName()
                            << "` within its own add/remove callbacks, the removal will not proceed";
-    return;
+    return false;
   }
-  const BusyChild busy(busyChildren_, child);
-  if (GetChildIndex(*child) < 0) return;
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  const BusyChild busy(busyChildren_, child, alive);
+  if (GetChildIndex(*child) < 0) return false;
 
   ScopedAction action;
   if (ActionList* list = RecordingList(*this)) {
     action.BeginUnlessAllowed(*list, GetId(), key);
   }
-  // Raised for good: the child's observers see a batch that never closes while it goes.
+  // Raised for good: the child's observers see a batch that never closes while it goes. Any
+  // callback from here on may destroy this group, and the busy child with it.
   child->RaiseBatchCounts(true);
+  if (alive.expired()) return true;
   child->RemoveAllChildren(caller);
+  if (alive.expired()) return true;
   aboutToRemoveCallbacks_.Invoke(*child, static_cast<unsigned>(GetChildIndex(*child)), caller);
+  if (alive.expired()) return true;
 
   // The callbacks may have inserted siblings.
+  const int found = GetChildIndex(*child);
+  if (found < 0) return false;
+  const auto index = static_cast<unsigned>(found);
   auto& list = *FindList(key);
-  const auto entry = std::find_if(list.begin(), list.end(), [child](const ChildEntry& e) { return e.child.get() == child; });
-  if (entry == list.end()) return;
-  const auto index = static_cast<unsigned>(entry - list.begin());
   child->parent_ = nullptr;
   if (ActionList* actionList = RecordingList(*this)) {
-    actionList->AddChange({MakeInsertCommand(*this, index, entry->order, *child), MakeRemoveCommand(*this, index, key)},
-                          false);
+    actionList->AddChange(
+        {MakeInsertCommand(*this, index, list[index].order, *child), MakeRemoveCommand(*this, index, key)}, false);
   }
-  std::unique_ptr<DataGroup> removed = std::move(entry->child);
-  list.erase(entry);
+  const std::unique_ptr<DataGroup> removed = std::move(list[index].child);
+  list.erase(list.begin() + index);
+  Renumber(list, index);
+  ++listChanges_;
 
   removedCallbacks_.Invoke(*removed, index, caller);
+  if (alive.expired()) return true;
   if (const auto byId = removedByIdCallbacks_.find(removed->GetId()); byId != removedByIdCallbacks_.end()) {
     byId->second.Invoke();
+    if (alive.expired()) return true;
     removedByIdCallbacks_.erase(byId);
   }
   DataRegistry* registry = GetRegistry();
@@ -288,6 +336,7 @@ void DataGroup::RemoveChild(DataGroup* child, const CallerID* caller) {
     message.AddParameter("id", removed->GetId());
     registry->SendChangeMessage(message);
   }
+  return true;
 }
 
 std::vector<DataValue<BatchCount>*> DataGroup::RaiseBatchCounts(bool merge) {
@@ -295,39 +344,48 @@ std::vector<DataValue<BatchCount>*> DataGroup::RaiseBatchCounts(bool merge) {
   for (const auto& value : values_) {
     if (auto* counter = dynamic_cast<DataValue<BatchCount>*>(value.get())) raised.push_back(counter);
   }
-  for (auto* counter : raised) counter->Set(BatchCount(counter->Get().value + 1), nullptr, false, merge);
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  for (auto* counter : raised) {
+    counter->Set(BatchCount(counter->Get().value + 1), nullptr, false, merge);
+    if (alive.expired()) return {};
+  }
   return raised;
 }
 
 void DataGroup::RemoveAllChildren(const CallerID* caller) {
   if (children_.empty()) return;
+  const std::weak_ptr<Lifetime> alive = lifetime_;
   std::vector<std::unique_ptr<BatchCountGuard>> guards;
   for (auto* counter : RaiseBatchCounts(false)) guards.push_back(std::make_unique<BatchCountGuard>(*counter));
+  if (alive.expired()) return;
+  // Again and again the last child of the list whose last child came latest in the global
+  // order. The heap of the lists' last entries is built anew when callbacks changed the lists.
+  const auto below = HeapOrder<std::vector<ChildEntry>>(true);
+  std::vector<ListCursor<std::vector<ChildEntry>>> lasts;
+  bool stale = true;
+  std::uint64_t changes = 0;
   while (true) {
-    // The last child of the list whose last child came latest in the global order.
-    DataGroup* latest = nullptr;
-    std::uint32_t latestOrder = 0;
-    for (const auto& [key, list] : children_) {
-      if (!list.empty() && (latest == nullptr || list.back().order > latestOrder)) {
-        latest = list.back().child.get();
-        latestOrder = list.back().order;
-      }
+    if (stale) {
+      lasts = MakeCursorHeap(children_, true);
+      changes = listChanges_;
     }
-    if (latest == nullptr) break;
-    const std::string key = latest->GetName();
-    RemoveChild(latest, caller);
-    if (Holds(key, latest)) {
-      // Refused: the child is being inserted or removed further up. Stop rather than loop.
-      break;
+    if (lasts.empty()) break;
+    std::pop_heap(lasts.begin(), lasts.end(), below);
+    auto& latest = lasts.back();
+    const bool removed = RemoveChild(latest.list->back().child.get(), caller);
+    if (alive.expired()) return;
+    // Refused: the child is being inserted or removed further up. Stop rather than loop.
+    if (!removed) break;
+    stale = listChanges_ != ++changes;
+    if (stale) continue;
+    if (latest.list->empty()) {
+      lasts.pop_back();
+      continue;
     }
+    latest.order = latest.list->back().order;
+    std::push_heap(lasts.begin(), lasts.end(), below);
   }
-  std::erase_if(children_, [](const auto& list) { return list.second.empty(); });
-}
-
-bool DataGroup::Holds(std::string_view key, const DataGroup* child) const {
-  const auto* list = FindList(key);
-  return list != nullptr &&
-         std::any_of(list->begin(), list->end(), [child](const ChildEntry& entry) { return entry.child.get() == child; });
+  if (std::erase_if(children_, [](const auto& list) { return list.second.empty(); }) != 0) ++listChanges_;
 }
 
 DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
@@ -347,22 +405,18 @@ std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
 template <typename Lists, typename Function>
 void DataGroup::VisitInGlobalOrder(Lists& lists, Function&& function) {
   using List = std::remove_reference_t<decltype((lists.begin()->second))>;
-  struct Cursor {
-    List* list;
-    std::size_t position;
-  };
-  std::vector<Cursor> cursors;
-  for (auto& [key, list] : lists) {
-    if (!list.empty()) cursors.push_back({&list, 0});
-  }
+  const auto below = HeapOrder<List>(false);
+  auto cursors = MakeCursorHeap(lists, false);
   while (!cursors.empty()) {
-    // The smallest order number; on equal numbers the cursor met first.
-    auto next = cursors.begin();
-    for (auto cursor = cursors.begin() + 1; cursor != cursors.end(); ++cursor) {
-      if ((*cursor->list)[cursor->position].order < (*next->list)[next->position].order) next = cursor;
+    std::pop_heap(cursors.begin(), cursors.end(), below);
+    auto& next = cursors.back();
+    function((*next.list)[next.position], static_cast<unsigned>(next.position));
+    if (++next.position == next.list->size()) {
+      cursors.pop_back();
+    } else {
+      next.order = (*next.list)[next.position].order;
+      std::push_heap(cursors.begin(), cursors.end(), below);
     }
-    function((*next->list)[next->position], static_cast<unsigned>(next->position));
-    if (++next->position == next->list->size()) cursors.erase(next);
   }
 }
 
@@ -382,19 +436,9 @@ void DataGroup::ForEachChild(const std::function<void(const DataGroup&, unsigned
 
 int DataGroup::GetChildIndex(const DataGroup& child) const {
   const auto* list = FindList(child.GetName());
-  if (list == nullptr) return -1;
-  const auto matches = [&child](const ChildEntry& entry) { return entry.child.get() == &child; };
-  auto begin = list->begin();
-  if (const auto* sorted = AsSorted(child)) {
-    begin = std::lower_bound(list->begin(), list->end(), *sorted, EntrySortsBefore);
-  }
-  auto found = std::find_if(begin, list->end(), matches);
-  if (found == list->end() && begin != list->begin()) {
-    // A list whose order went stale still finds its child.
-    found = std::find_if(list->begin(), begin, matches);
-    if (found == begin) found = list->end();
-  }
-  return found == list->end() ? -1 : static_cast<int>(found - list->begin());
+  const std::size_t position = child.childPosition_;
+  if (list == nullptr || position >= list->size() || (*list)[position].child.get() != &child) return -1;
+  return static_cast<int>(position);
 }
 
 void DataGroup::RepositionSortedChild(const DataGroup& child) {
@@ -404,6 +448,8 @@ void DataGroup::RepositionSortedChild(const DataGroup& child) {
     const auto* sortedB = AsSorted(*b.child);
     return sortedB != nullptr && EntrySortsBefore(a, *sortedB);
   });
+  Renumber(*list, 0);
+  ++listChanges_;
 }
 
 void DataGroup::SetRegistry(DataRegistry* registry) {
@@ -428,8 +474,14 @@ void DataGroup::SetFactory(DataGroupFactory* factory) {
 std::unique_ptr<CallbackHandleBase> DataGroup::AddChildInsertedCallback(ChildCallbacks::Function function,
                                                                         const CallerID* caller) {
   auto handle = insertedCallbacks_.Add(function, caller);
-  for (DataGroup* child : GetAllChildren()) {
-    function(*child, static_cast<unsigned>(GetChildIndex(*child)));
+  // The function may remove children, and with them later ones of the list.
+  std::vector<std::pair<DataGroup*, std::weak_ptr<Lifetime>>> present;
+  for (DataGroup* child : GetAllChildren()) present.emplace_back(child, child->lifetime_);
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  for (const auto& [child, childAlive] : present) {
+    if (alive.expired()) break;
+    if (childAlive.expired()) continue;
+    if (const int index = GetChildIndex(*child); index >= 0) function(*child, static_cast<unsigned>(index));
   }
   return handle;
 }
@@ -545,7 +597,9 @@ CommandResponse DataGroup::HandleDidRequestAllData(const DataCommand& command, c
   const std::unique_ptr<DataGroup> source = GroupFromData(command, refusal);
   if (!source) return refusal;
   if (!ReplaceContent(*source, nullptr)) {
-    return CommandResponse::InvalidCommand("The requested data is not of this group's type");
+    return CommandResponse::InvalidCommand(source->GetName() == GetName()
+                                               ? "The requested data holds identifiers that live nodes hold"
+                                               : "The requested data is not of this group's type");
   }
   return CommandResponse{};
 }
@@ -555,17 +609,18 @@ CommandResponse DataGroup::HandleInsertChildGroup(const DataCommand& command, co
   std::unique_ptr<DataGroup> child = GroupFromData(command, refusal);
   if (!child) return refusal;
   if (!IsChildAllowed(*child)) return CommandResponse::InvalidCommand("Child group not allowed");
+  // A node whose identifier is taken would sit in the tree outside the registry.
+  if (const auto clash = FindIdentifierClash({child.get()}, false)) return CommandResponse::InvalidCommand(*clash);
   std::uint32_t order = 0;
   command.GetParameter("order", order);
   std::int32_t index = -1;
   if (!command.GetParameter("index", index) || index == -1) {
     index = static_cast<std::int32_t>(GetInsertionIndex(*child));
   }
-  const DataGroup* raw = child.get();
-  const std::string key = child->GetName();
-  InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr);
-  // A refused insertion is not a success; InsertChild has logged why.
-  if (!Holds(key, raw)) {
+  const std::weak_ptr<Lifetime> alive = lifetime_;
+  // A refused insertion is not a success; InsertChild has logged why. An insertion whose
+  // callbacks destroyed this group has taken place.
+  if (InsertChild(std::move(child), static_cast<unsigned>(index), order, nullptr) == nullptr && !alive.expired()) {
     return CommandResponse::InvalidCommand("The child group could not be inserted at index " + std::to_string(index));
   }
   return CommandResponse{};
@@ -609,15 +664,25 @@ bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
                            << "` with: `" << source.GetName() << "`";
     return false;
   }
+  if (const auto clash = FindIdentifierClash(source.GetAllChildren(), true)) {
+    VELMOR_LOG_ERROR(Data) << *clash;
+    return false;
+  }
+  // From here on a callback may destroy this group; the replacement then ends.
+  const std::weak_ptr<Lifetime> alive = lifetime_;
   source.ReplaceIdValues(source.GetId(), GetId());
   RemoveAllChildren(caller);
+  if (alive.expired()) return true;
   std::vector<std::unique_ptr<DataGroup>> incoming;
   source.ForEachChild([&incoming](std::unique_ptr<DataGroup>& child, unsigned) {
     child->parent_ = nullptr;
     incoming.push_back(std::move(child));
   });
   source.children_.clear();
-  for (auto& child : incoming) AddChild(std::move(child));
+  for (auto& child : incoming) {
+    AddChild(std::move(child));
+    if (alive.expired()) return true;
+  }
 
   std::vector<std::string> unchanged;
   for (const auto& value : values_) unchanged.push_back(value->GetName());
@@ -638,6 +703,43 @@ bool DataGroup::ReplaceContent(DataGroup& source, const CallerID* caller) {
                            << GetName() << "`";
   }
   return true;
+}
+
+std::optional<std::string> DataGroup::FindIdentifierClash(const std::vector<DataGroup*>& incoming,
+                                                          bool replacing) const {
+  std::unordered_set<std::int32_t> seen;
+  std::vector<const DataGroup*> pending(incoming.begin(), incoming.end());
+  while (!pending.empty()) {
+    const DataGroup* group = pending.back();
+    pending.pop_back();
+    if (auto clash = CheckIdentifier(*group, seen, replacing)) return clash;
+    for (const auto& value : group->values_) {
+      if (auto clash = CheckIdentifier(*value, seen, replacing)) return clash;
+    }
+    for (const auto& [key, list] : group->children_) {
+      for (const ChildEntry& entry : list) pending.push_back(entry.child.get());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DataGroup::CheckIdentifier(const Data& node, std::unordered_set<std::int32_t>& seen,
+                                                      bool replacing) const {
+  const std::int32_t id = node.GetId();
+  if (!seen.insert(id).second) {
+    return "The identifier " + std::to_string(id) + " is held by more than one incoming node";
+  }
+  const Data* holder = GetRegistry() != nullptr ? GetRegistry()->Find(id) : nullptr;
+  if (holder == nullptr || (replacing && IsInChildTree(*holder))) return std::nullopt;
+  return "The identifier " + std::to_string(id) + " of the incoming `" + node.GetName() + "` is already held by `" +
+         holder->GetName() + "`";
+}
+
+bool DataGroup::IsInChildTree(const Data& node) const {
+  for (const Data* below = &node; below->GetParent() != nullptr; below = below->GetParent()) {
+    if (below->GetParent() == this) return dynamic_cast<const DataGroup*>(below) != nullptr;
+  }
+  return false;
 }
 
 void DataGroup::ReplaceIdValues(std::int32_t oldId, std::int32_t newId) {

@@ -17,6 +17,7 @@
 #include "velmor/data/CallbackHandleList.h"
 #include "velmor/data/Data.h"
 #include "velmor/data/Id.h"
+#include "velmor/thread/Lifetime.h"
 
 namespace velmor::data {
 
@@ -28,6 +29,8 @@ class DataValue;
 
 // An inner node of the data tree: owns typed values and typed child groups, admits children
 // by its child-type table, and records, announces and reports every insertion and removal.
+// A callback it calls may destroy it (by removing it from its parent): its operations then
+// return without touching anything of it.
 class DataGroup : public Data {
  public:
   enum class Cardinality { One = 0, Many = 1 };
@@ -50,6 +53,7 @@ class DataGroup : public Data {
   };
 
   using ChildCallbacks = CallbackHandleList<DataGroup&, unsigned>;
+  using Lifetime = thread::Lifetime<DataGroup>;
 
   // The name is the group's type key.
   DataGroup(std::string name, const char* description, std::vector<ChildType> childTypes);
@@ -74,14 +78,16 @@ class DataGroup : public Data {
   DataValueBase* GetValue(std::string_view name) const;
   const std::vector<std::unique_ptr<DataValueBase>>& GetValues() const { return values_; }
 
-  // The child always ends up in the group or destroyed; refusals are logged.
-  void InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
-                   const CallerID* caller);
-  // Inserts at the default index; the child, or null when it was refused (and destroyed).
+  // The child always ends up in the group or destroyed; refusals are logged. The child, or null
+  // when it was refused or a callback destroyed this group (and the child with it).
+  DataGroup* InsertChild(std::unique_ptr<DataGroup> child, unsigned index, std::optional<std::uint32_t> order,
+                         const CallerID* caller);
+  // Inserts at the default index; the result of InsertChild.
   DataGroup* AddChild(std::unique_ptr<DataGroup> child);
-  void AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller);
-  // Removes and destroys a child, its own children first; anything else is left alone.
-  void RemoveChild(DataGroup* child, const CallerID* caller);
+  DataGroup* AddChildFromCaller(std::unique_ptr<DataGroup> child, const CallerID* caller);
+  // Removes and destroys a child, its own children first; anything else is left alone. False
+  // when it refused: the child is not here or is being inserted or removed already.
+  bool RemoveChild(DataGroup* child, const CallerID* caller);
   // Removes every child, latest first.
   void RemoveAllChildren(const CallerID* caller);
 
@@ -129,13 +135,18 @@ class DataGroup : public Data {
   DataGroupFactory* GetFactory() const { return factory_; }
 
   // Takes the children and values of a group of the same type; the source is left without
-  // children and must be discarded. False (logged) when the types differ.
+  // children and must be discarded. False (logged), with nothing changed, when the types differ
+  // or the source's children hold an identifier that another of them, or a node of the registry
+  // that is not below this group's children, holds too.
   bool ReplaceContent(DataGroup& source, const CallerID* caller);
   // Every identifier value of this tree holding the old identifier is set to the new one.
   void ReplaceIdValues(std::int32_t oldId, std::int32_t newId);
   // A copy of the whole tree, built by the factory, whose identifier values that referred
   // into the source tree refer into the copy; null when the factory yields no root.
   static std::unique_ptr<DataGroup> DeepCopy(DataGroup& source, DataGroupFactory& factory);
+
+  // Expires when the group is destroyed: lets whoever calls out find out whether it survived.
+  std::weak_ptr<Lifetime> GetLifetime() const { return lifetime_; }
 
   // The implementation stored under interface type T, or null.
   template <typename T>
@@ -172,11 +183,19 @@ class DataGroup : public Data {
   bool WritesIndexOf(const DataGroup& child) const;
   const std::vector<ChildEntry>* FindList(std::string_view key) const;
   std::vector<ChildEntry>* FindList(std::string_view key);
-  // Whether the list of the key holds this very child (compared by address only).
-  bool Holds(std::string_view key, const DataGroup* child) const;
+  // Tells the children from that index on where they now stand in the list.
+  static void Renumber(std::vector<ChildEntry>& list, std::size_t from);
   void AnnounceInsertion(DataGroup& child, unsigned index);
-  // Raises every batch counter of the group by one.
+  // Raises every batch counter of the group by one; nothing when a callback destroyed the group.
   std::vector<DataValue<BatchCount>*> RaiseBatchCounts(bool merge);
+  // Why the incoming trees cannot join this group's registry: an identifier two of their nodes
+  // hold, or one that a registered node holds. With `replacing`, nodes below this group's
+  // children do not count: a replacement removes them first.
+  std::optional<std::string> FindIdentifierClash(const std::vector<DataGroup*>& incoming, bool replacing) const;
+  std::optional<std::string> CheckIdentifier(const Data& node, std::unordered_set<std::int32_t>& seen,
+                                             bool replacing) const;
+  // Whether the node is a child group of this group or lies below one.
+  bool IsInChildTree(const Data& node) const;
   static std::unique_ptr<DataGroup> CopyTree(DataGroup& source, DataGroupFactory& factory,
                                              std::unordered_map<std::int32_t, std::int32_t>& copiedIds,
                                              std::vector<DataValue<Id>*>& idValues);
@@ -198,6 +217,8 @@ class DataGroup : public Data {
   std::vector<std::unique_ptr<DataValueBase>> values_;
   CallbackHandleList<> preCopyCallbacks_;
   ChildLists children_;
+  // Counts the changes of the child lists, so that a walk over them notices those of callbacks.
+  std::uint64_t listChanges_ = 0;
   std::uint32_t nextOrder_ = 0;
   ChildCallbacks insertedCallbacks_;
   ChildCallbacks removedCallbacks_;
@@ -207,6 +228,10 @@ class DataGroup : public Data {
   DataGroupFactory* factory_ = nullptr;
   std::unordered_set<const DataGroup*> busyChildren_;
   std::unordered_map<std::type_index, ControllerInterface*> controllerInterfaces_;
+  // The index within the parent's list of the key, kept by the parent.
+  std::size_t childPosition_ = 0;
+  // Last, so that it expires first.
+  std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>(this);
 };
 
 // The open policy: children of any key, any number of them.

@@ -61,7 +61,8 @@ class DataValue : public DataValueBase {
     const CallerID* skipped = clamped ? nullptr : caller;
     // A copy: callbacks may set the value again while the later ones run.
     const T current = value_;
-    typedCallbacks_.Invoke(current, skipped);
+    // A callback may have destroyed this value, removing its group.
+    if (!typedCallbacks_.Invoke(current, skipped)) return;
     GetChangedCallbacks().Invoke(skipped);
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "DataTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -201,6 +204,39 @@ TEST_F(ActionListFixture, CancelRestoresTheDataAndTellsOnce) {
   EXPECT_EQ(list.GetHistorySize(), 0u);
   EXPECT_EQ(listener.events, std::vector<std::string>{"changed"});
   list.CancelAction(id);  // no longer open: nothing
+}
+
+// Runs a function when the history changes.
+class HookListener : public ActionList::Listener {
+ public:
+  explicit HookListener(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
+  void OnUndoBlocked(ActionList&) override {}
+  void OnUndoUnblocked(ActionList&) override {}
+  void OnActionListChanged(ActionList&) override { onChange_(); }
+
+ private:
+  std::function<void()> onChange_;
+};
+
+TEST_F(ActionListFixture, ListenerMayDestroyAnotherWhileBothAreTold) {
+  list.RemoveListener(&listener);
+  int told = 0;
+  std::unique_ptr<HookListener> first;
+  std::unique_ptr<HookListener> second;
+  // Whichever is told first takes both out of the list and destroys the other.
+  const auto leave = [&](std::unique_ptr<HookListener>& other) {
+    ++told;
+    list.RemoveListener(first.get());
+    list.RemoveListener(second.get());
+    other.reset();
+  };
+  first = std::make_unique<HookListener>([&] { leave(second); });
+  second = std::make_unique<HookListener>([&] { leave(first); });
+  list.AddListener(first.get());
+  list.AddListener(second.get());
+  Step(a, 1);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(first == nullptr, second == nullptr);
 }
 
 TEST_F(ActionListFixture, AllowedDataIdsAdmitNodesBelowThem) {

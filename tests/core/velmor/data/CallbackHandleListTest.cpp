@@ -126,6 +126,31 @@ TEST(CallbackHandleListTest, DyingListHasItsOwnersDropTheirHandles) {
   EXPECT_TRUE(owner.handles.empty());
 }
 
+TEST(CallbackHandleListTest, CallbackDestroyingItsListEndsEveryInvocationUnderWay) {
+  Owner owner;
+  auto list = std::make_unique<CallbackHandleList<int>>();
+  std::vector<std::string> calls;
+  bool innerResult = true;
+  Handle self;
+  self = list->Add([&](int depth) {
+    calls.push_back("self" + std::to_string(depth));
+    if (depth == 0) {
+      // Pending while the list invokes: its owner is asked to drop it too.
+      owner.handles.push_back(list->Add(&owner, [&](int) { calls.push_back("pending"); }));
+      innerResult = list->Invoke(1);
+      return;
+    }
+    self.reset();  // a subscription without owner is dropped before the list goes
+    list.reset();
+    calls.push_back("still running");  // the running callback and what it holds are alive
+  }, nullptr);
+  owner.handles.push_back(list->Add(&owner, [&](int depth) { calls.push_back("owned" + std::to_string(depth)); }));
+  EXPECT_FALSE(list->Invoke(0));
+  EXPECT_FALSE(innerResult);
+  EXPECT_EQ(calls, (std::vector<std::string>{"self0", "self1", "still running"}));
+  EXPECT_TRUE(owner.handles.empty());
+}
+
 class Keeper : public CallbackOwner {
  public:
   void RemoveCallbackHandle(CallbackHandleBase*) override {}

@@ -116,6 +116,80 @@ TEST_F(CommandsFixture, InsertChildGroupRefusalsAreAnswered) {
   EXPECT_TRUE(sequence->GetChildren("note").empty());
 }
 
+// A group text given as "data", with the text's quotes escaped.
+std::string DataOf(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return R"({"data":")" + escaped + R"("})";
+}
+
+TEST_F(CommandsFixture, InsertChildGroupRefusesIdentifiersTakenOrRepeated) {
+  ASSERT_EQ(Run("InsertChildGroup", NoteData(1)).type, CommandResponse::SUCCESS);
+  DataGroup* live = sequence->GetChild("note", 0);
+  const std::string liveId = std::to_string(live->GetId());
+  const std::string batchId = std::to_string(sequence->batch->GetId());
+  const std::string unused = std::to_string(Note().GetId() + 1000);
+  tree.TakeOutgoing();
+  struct Case {
+    const char* text;
+    DataGroup* target;
+    std::string error;
+  };
+  DataGroup* application = sequence->GetParent();
+  const std::vector<Case> cases{
+      {R"({"note":{"Pitch":2,"ids":{"this":ID}}})", sequence,
+       "The identifier " + liveId + " of the incoming `note` is already held by `note`"},
+      {R"({"note":{"Pitch":2,"ids":{"Pitch":ID}}})", sequence,
+       "The identifier " + batchId + " of the incoming `Pitch` is already held by `NotesBatchCount`"},
+      {R"({"sequence":{"note":{"ids":{"this":ID}}}})", application,
+       "The identifier " + liveId + " of the incoming `note` is already held by `note`"},
+      {R"({"note":{"Pitch":2,"ids":{"this":ID,"Pitch":ID}}})", sequence,
+       "The identifier " + unused + " is held by more than one incoming node"}};
+  const std::vector<std::string> ids{liveId, batchId, liveId, unused};
+  ErrorHookRecorder hook;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    std::string text = cases[i].text;
+    for (auto at = text.find("ID"); at != std::string::npos; at = text.find("ID")) text.replace(at, 2, ids[i]);
+    const CommandResponse response = Run("InsertChildGroup", DataOf(text), cases[i].target);
+    EXPECT_EQ(response.type, CommandResponse::INVALID_COMMAND);
+    EXPECT_EQ(response.error, cases[i].error);
+    // Nothing changed.
+    EXPECT_EQ(sequence->GetAllChildren(), std::vector<DataGroup*>{live});
+    EXPECT_EQ(application->GetAllChildren(), std::vector<DataGroup*>{sequence});
+    EXPECT_EQ(tree.registry.Find(live->GetId()), live);
+    EXPECT_TRUE(tree.TakeOutgoing().empty());
+  }
+  EXPECT_EQ(actions.GetHistorySize(), 1u);  // the first insertion only
+}
+
+TEST_F(CommandsFixture, DidRequestAllDataReusesTheReplacedIdentifiersOnly) {
+  Run("InsertChildGroup", NoteData(1));
+  Run("InsertChildGroup", NoteData(2));
+  const std::vector<DataGroup*> before = sequence->GetAllChildren();
+  // The group's own content, identifiers and all, taken back: the replaced notes free theirs.
+  DataCommand own("DidRequestAllData", sequence->GetId(), "sequence");
+  own.AddGroupParameter("data", *sequence, serializer);
+  EXPECT_EQ(sequence->ProcessCommand(own, caller).type, CommandResponse::SUCCESS);
+  const std::vector<DataGroup*> after = sequence->GetAllChildren();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(Pitches(), (std::vector<double>{1, 2}));
+  for (DataGroup* note : after) EXPECT_EQ(tree.registry.Find(note->GetId()), note);
+
+  // An identifier held outside the replaced notes refuses the answer, which changes nothing.
+  LogCapture log;
+  ErrorHookRecorder hook;
+  const std::string batchId = std::to_string(sequence->batch->GetId());
+  const CommandResponse refused =
+      Run("DidRequestAllData", DataOf(R"({"sequence":{"note":{"Pitch":3,"ids":{"this":)" + batchId + "}}}}"));
+  EXPECT_EQ(refused.type, CommandResponse::INVALID_COMMAND);
+  EXPECT_EQ(refused.error, "The requested data holds identifiers that live nodes hold");
+  EXPECT_TRUE(log.Contains(channel::Data, Severity::Error,
+                           "The identifier " + batchId + " of the incoming `note` is already held by `NotesBatchCount`"));
+  EXPECT_EQ(sequence->GetAllChildren(), after);
+  EXPECT_EQ(Pitches(), (std::vector<double>{1, 2}));
+}
+
 TEST_F(CommandsFixture, RemoveChildGroupByEndpointIndexOrId) {
   for (double pitch : {1.0, 2.0, 3.0, 4.0}) Run("InsertChildGroup", NoteData(pitch));
   const std::string lastId = std::to_string(sequence->GetChild("note", 3)->GetId());

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DataTestSupport.h"
+#include "velmor/data/BatchCount.h"
 #include "support/LogCapture.h"
 
 namespace velmor::data {
@@ -123,6 +126,63 @@ TEST(DataGroupTest, RemovingAChildBeingInsertedFromItsCallbackIsRefused) {
   EXPECT_TRUE(log.Contains(channel::Data, Severity::Error,
                            "You're trying to remove `track` from `parent` within its own add/remove callbacks, the "
                            "removal will not proceed"));
+}
+
+TEST(DataGroupTest, InsertedCallbackReplaySkipsChildrenRemovedMeanwhile) {
+  auto parent = MakeGroup("parent");
+  DataGroup* first = parent->AddChild(MakeGroup("track"));
+  DataGroup* second = parent->AddChild(MakeGroup("track"));
+  parent->AddChild(MakeGroup("scene"));
+  std::vector<std::string> heard;
+  Handle handle = parent->AddChildInsertedCallback(
+      [&](DataGroup& child, unsigned index) {
+        heard.push_back(child.GetName() + std::to_string(index));
+        if (&child == first) parent->RemoveChild(second, nullptr);
+      },
+      nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"track0", "scene0"}));
+}
+
+TEST(DataGroupTest, ChildIndexesFollowEveryChangeOfTheLists) {
+  auto parent = MakeGroup("parent");
+  std::vector<DataGroup*> tracks;
+  for (int i = 0; i < 4; ++i) tracks.push_back(parent->AddChild(MakeGroup("track")));
+  DataGroup* front = parent->InsertChild(MakeGroup("track"), 0, std::nullopt, nullptr);
+  ASSERT_NE(front, nullptr);
+  EXPECT_TRUE(parent->RemoveChild(tracks[1], nullptr));
+  const auto stranger = MakeGroup("track");
+  EXPECT_FALSE(parent->RemoveChild(stranger.get(), nullptr));
+  const std::vector<DataGroup*> expected{front, tracks[0], tracks[2], tracks[3]};
+  EXPECT_EQ(parent->GetChildren("track"), expected);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(parent->GetChildIndex(*expected[i]), static_cast<int>(i));
+  EXPECT_EQ(tracks[3]->GetEndpointString(), "parent.track[3]");
+
+  // Children moved into another group by a replacement are found there only.
+  auto other = MakeGroup("parent");
+  ASSERT_TRUE(other->ReplaceContent(*parent, nullptr));
+  EXPECT_EQ(parent->GetChildIndex(*tracks[2]), -1);
+  EXPECT_EQ(other->GetChildIndex(*tracks[2]), 2);
+}
+
+TEST(DataGroupTest, RemoveAllChildrenAlsoTakesChildrenItsCallbacksInsert) {
+  auto parent = MakeGroup("parent");
+  parent->AddChild(MakeGroup("track"));
+  parent->AddChild(MakeGroup("scene"));
+  parent->AddChild(MakeGroup("track"));
+  std::vector<std::string> heard;
+  bool inserted = false;
+  Handle removed = parent->AddChildRemovedCallback(
+      [&](DataGroup& child, unsigned index) {
+        heard.push_back(child.GetName() + std::to_string(index));
+        if (!inserted) {
+          inserted = true;
+          parent->AddChild(MakeGroup("clip"));  // the latest of all now
+        }
+      },
+      nullptr);
+  parent->RemoveAllChildren(nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"track1", "clip0", "scene0", "track0"}));
+  EXPECT_TRUE(parent->GetAllChildren().empty());
 }
 
 TEST(DataGroupTest, RemovalRunsItsSequenceDeepestAndLatestFirst) {
@@ -317,6 +377,111 @@ TEST_F(TreeGroupFixture, RemoveAllChildrenEmptiesEveryListLatestFirst) {
   EXPECT_TRUE(application->GetAllChildren().empty());
   EXPECT_FALSE(log.Messages(channel::Data, Severity::Error).empty());
 }
+
+// Where the callback sits that removes the track from the tree.
+enum class Doom { Inserted, AboutToBeRemoved, Removed, RemovedById, OwnBatch, ChildBatch };
+
+class DoomedTrackTest;
+
+struct DoomCase {
+  const char* name;
+  Doom doom;
+  std::function<void(DoomedTrackTest&)> operation;
+};
+
+// core > application > track > two notes, in a registry with undo and change messages. Once
+// armed, a callback of the track (or of its first note's batch counter) drops every handle and
+// removes the track from the application: the operation of the track that called it out must then
+// touch nothing of the track. Run under the address sanitiser, any such touch shows.
+class DoomedTrackTest : public TreeGroupFixture, public ::testing::WithParamInterface<DoomCase> {
+ public:
+  DoomedTrackTest() {
+    track = application->AddChild(MakeGroup("track"));
+    trackBatch = track->AddValue<BatchCount>("Batch", BatchCount(), "", false, true);
+    note = track->AddChild(MakeGroup("note"));
+    noteBatch = note->AddValue<BatchCount>("Batch", BatchCount(), "", false, true);
+    track->AddChild(MakeGroup("note"));
+    Subscribe(GetParam().doom);
+    armed = true;
+  }
+
+  void RemoveTrack() {
+    if (!armed || calls++ != 0) return;
+    handles.clear();
+    application->RemoveChild(track, nullptr);
+  }
+
+  void Subscribe(Doom doom) {
+    const auto child = [this](DataGroup&, unsigned) { RemoveTrack(); };
+    const auto counter = [this](const BatchCount&) { RemoveTrack(); };
+    switch (doom) {
+      case Doom::Inserted: handles.push_back(track->AddChildInsertedCallback(child, nullptr)); break;
+      case Doom::AboutToBeRemoved: handles.push_back(track->AddChildAboutToBeRemovedCallback(child, nullptr)); break;
+      case Doom::Removed: handles.push_back(track->AddChildRemovedCallback(child, nullptr)); break;
+      case Doom::RemovedById:
+        handles.push_back(track->AddChildRemovedByIdCallback(note->GetId(), [this] { RemoveTrack(); }, nullptr));
+        break;
+      case Doom::OwnBatch: handles.push_back(trackBatch->GetTypedCallbacks().Add(counter, nullptr)); break;
+      case Doom::ChildBatch: handles.push_back(noteBatch->GetTypedCallbacks().Add(counter, nullptr)); break;
+    }
+  }
+
+  CommandResponse Run(const std::string& name, const std::string& parameters) {
+    return track->ProcessCommand(
+        DataCommand(R"({"id":)" + std::to_string(track->GetId()) + R"(,"name":")" + name + R"(","parameters":)" +
+                    parameters + "}"),
+        caller);
+  }
+
+  DataGroup* track = nullptr;
+  DataGroup* note = nullptr;
+  DataValue<BatchCount>* trackBatch = nullptr;
+  DataValue<BatchCount>* noteBatch = nullptr;
+  std::vector<Handle> handles;
+  bool armed = false;
+  int calls = 0;
+  CallerID caller;
+};
+
+TEST_P(DoomedTrackTest, OperationEndsOnceACallbackRemovedTheTrack) {
+  GetParam().operation(*this);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(application->GetAllChildren().empty());
+}
+
+const auto kAddChild = [](DoomedTrackTest& test) { EXPECT_EQ(test.track->AddChild(MakeGroup("note")), nullptr); };
+const auto kInsertChildGroup = [](DoomedTrackTest& test) {
+  EXPECT_EQ(test.Run("InsertChildGroup", R"({"data":"{\"note\":{}}"})").type, CommandResponse::SUCCESS);
+};
+const auto kRemoveChild = [](DoomedTrackTest& test) { EXPECT_TRUE(test.track->RemoveChild(test.note, nullptr)); };
+const auto kRemoveAllChildren = [](DoomedTrackTest& test) { test.track->RemoveAllChildren(nullptr); };
+const auto kReplaceContent = [](DoomedTrackTest& test) {
+  const auto source = MakeGroup("track");
+  EXPECT_TRUE(test.track->ReplaceContent(*source, nullptr));
+};
+const auto kRemoveChildGroup = [](DoomedTrackTest& test) {
+  EXPECT_EQ(test.Run("RemoveChildGroup", R"({"index":0,"type":"note"})").type, CommandResponse::SUCCESS);
+};
+const auto kDidRequestAllData = [](DoomedTrackTest& test) {
+  EXPECT_EQ(test.Run("DidRequestAllData", R"({"data":"{\"track\":{}}"})").type, CommandResponse::SUCCESS);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, DoomedTrackTest,
+    ::testing::Values(DoomCase{"InsertedAddChild", Doom::Inserted, kAddChild},
+                      DoomCase{"InsertedInsertChildGroup", Doom::Inserted, kInsertChildGroup},
+                      DoomCase{"AboutToBeRemovedRemoveChild", Doom::AboutToBeRemoved, kRemoveChild},
+                      DoomCase{"AboutToBeRemovedRemoveAllChildren", Doom::AboutToBeRemoved, kRemoveAllChildren},
+                      DoomCase{"AboutToBeRemovedRemoveChildGroup", Doom::AboutToBeRemoved, kRemoveChildGroup},
+                      DoomCase{"RemovedRemoveChild", Doom::Removed, kRemoveChild},
+                      DoomCase{"RemovedRemoveAllChildren", Doom::Removed, kRemoveAllChildren},
+                      DoomCase{"RemovedReplaceContent", Doom::Removed, kReplaceContent},
+                      DoomCase{"RemovedByIdRemoveChild", Doom::RemovedById, kRemoveChild},
+                      DoomCase{"RemovedByIdDidRequestAllData", Doom::RemovedById, kDidRequestAllData},
+                      DoomCase{"OwnBatchRemoveAllChildren", Doom::OwnBatch, kRemoveAllChildren},
+                      DoomCase{"OwnBatchReplaceContent", Doom::OwnBatch, kReplaceContent},
+                      DoomCase{"ChildBatchRemoveChild", Doom::ChildBatch, kRemoveChild}),
+    [](const ::testing::TestParamInfo<DoomCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmor::data

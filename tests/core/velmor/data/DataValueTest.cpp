@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "DataTestSupport.h"
@@ -274,6 +275,29 @@ TEST(DataValueTest, DeclarationsKeepOrderAndJoinTheRegistry) {
   EXPECT_EQ(tree.registry.Find(list->GetId()), list);
   EXPECT_EQ(group->GetValue("Twice"), first);
   EXPECT_EQ(group->GetValues().size(), 3u);
+}
+
+TEST_F(ValueFixture, CallbackRemovingTheValuesGroupEndsTheSet) {
+  // Set directly and through the "SetData" command.
+  const std::vector<std::function<void(DataValue<double>&)>> sets{
+      [](DataValue<double>& gain) { gain.Set(0.5, nullptr); },
+      [this](DataValue<double>& gain) { EXPECT_TRUE(Run(R"({"data":0.5})", gain)); }};
+  for (const auto& set : sets) {
+    DataGroup* deck = application->AddChild(MakeGroup("deck"));
+    auto* gain = deck->AddValue<double>("Gain", 0.0, "", false, false);
+    int plainCalls = 0;
+    Handle plain = gain->AddChangedCallback([&] { ++plainCalls; }, nullptr);
+    Handle typed;
+    typed = gain->GetTypedCallbacks().Add([&](const double&) {
+      // Subscribers drop their handles before the value goes.
+      typed.reset();
+      plain.reset();
+      application->RemoveChild(deck, nullptr);
+    }, nullptr);
+    set(*gain);
+    EXPECT_TRUE(application->GetAllChildren().empty());
+    EXPECT_EQ(plainCalls, 1);  // at subscription only: the value is gone before its plain callbacks
+  }
 }
 
 // A group declaring its values and member-function commands the way model groups do.
