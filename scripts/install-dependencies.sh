@@ -13,8 +13,11 @@ packages=(
   fst-dev libasound2-dev libjack-jackd2-dev libgoogle-glog-dev libsqlite3-dev libtag1-dev
   libtinyxml2-dev libxml2-dev libzip-dev zlib1g-dev libssl-dev
   libboost-filesystem-dev libboost-system-dev libboost-thread-dev libboost-context-dev
-  rapidjson-dev libflac-dev libogg-dev libvorbis-dev libmp3lame-dev libicu-dev libb64-dev
+  rapidjson-dev libflac-dev libogg-dev libvorbis-dev libmp3lame-dev libmpg123-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libicu-dev libb64-dev
   libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # The audio tests make their fixtures with sox, ffmpeg and lame and check what we write with them.
+  sox libsox-fmt-mp3 ffmpeg lame
   # Qt's translation tools: the build makes .qm files with lrelease.
   qttools5-dev-tools
 )

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "velmor/audio/AudioDecoder.h"
+
+namespace velmor::testing {
+
+// The path of a named audio fixture, made by sox, ffmpeg or lame on first use in this test
+// process: "s16.wav", "s24.wav", "f32.wav", "mono.wav", "u8.wav", "s16.aiff", "s16.aifc",
+// "t.flac", "t.ogg", "t.mp3", "t.m4a", "bad.wav". Fails the test when the tool fails.
+std::filesystem::path AudioFixture(const std::string& name);
+
+// Runs a shell command and returns what it printed; `ok` tells whether it exited with 0.
+std::string RunCommand(const std::string& command, bool* ok = nullptr);
+
+// Wraps a path in single quotes for the shell.
+std::string ShellQuote(const std::filesystem::path& path);
+
+// The interleaved float samples that `command` prints (e.g. "sox in.wav -t f32 -").
+std::vector<float> RawFloats(const std::string& command);
+
+// Every frame of a decoder, read in blocks of `blockFrames`, as interleaved stereo.
+std::vector<float> DecodeAll(audio::AudioDecoder& decoder, std::uint64_t blockFrames = 4096);
+
+}  // namespace velmor::testing
