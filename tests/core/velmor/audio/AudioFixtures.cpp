@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -29,6 +30,8 @@ const std::map<std::string, std::string>& Recipes() {
       {"t.mp3", "lame --quiet --cbr -b 320 {s16.wav} {out}"},
       {"t.m4a",
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac {out}"},
+      {"s16-192k.wav", "sox -n -r 192000 -c 2 -b 16 {out} synth 0.1 sine 440 vol 0.5"},
+      {"s32.wav", "sox -n -r 44100 -c 2 -b 32 -e signed-integer {out} synth 0.1 sine 440 vol 0.5"},
   };
   return recipes;
 }
@@ -81,7 +84,9 @@ std::filesystem::path AudioFixture(const std::string& name) {
     return path;
   }
   std::string command = Replace(recipe->second, "{out}", ShellQuote(path));
-  command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  if (command.find("{s16.wav}") != std::string::npos) {
+    command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  }
   bool made = false;
   const std::string output = RunCommand(command + " 2>&1", &made);
   EXPECT_TRUE(made) << "could not make " << name << " with: " << command << "\n" << output;
@@ -107,6 +112,17 @@ std::vector<float> DecodeAll(audio::AudioDecoder& decoder, std::uint64_t blockFr
     }
   }
   return interleaved;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  EXPECT_TRUE(file.flush()) << "could not write " << path;
 }
 
 }  // namespace velmor::testing

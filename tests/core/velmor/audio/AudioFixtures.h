@@ -26,4 +26,8 @@ std::vector<float> RawFloats(const std::string& command);
 // Every frame of a decoder, read in blocks of `blockFrames`, as interleaved stereo.
 std::vector<float> DecodeAll(audio::AudioDecoder& decoder, std::uint64_t blockFrames = 4096);
 
+// The bytes of a file ("" when it cannot be read), and a file written with the given bytes.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
 }  // namespace velmor::testing
