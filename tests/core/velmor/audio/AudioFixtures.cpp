@@ -29,6 +29,13 @@ const std::map<std::string, std::string>& Recipes() {
       {"t.mp3", "lame --quiet --cbr -b 320 {s16.wav} {out}"},
       {"t.m4a",
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac {out}"},
+      // Larger than one block of an in-memory file, which a sine compresses far below.
+      {"noise.flac", "sox -n -r 48000 -c 2 -b 16 {out} synth 12.0 whitenoise"},
+      // Several audio pages, where t.ogg's headers fill most of the file.
+      {"long.ogg", "sox -n -r 44100 -c 2 {out} synth 10.0 sine 440 vol 0.5"},
+      // An Ogg file of another codec than Vorbis.
+      {"flac.ogg",
+       "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a flac {out}"},
   };
   return recipes;
 }
@@ -81,7 +88,10 @@ std::filesystem::path AudioFixture(const std::string& name) {
     return path;
   }
   std::string command = Replace(recipe->second, "{out}", ShellQuote(path));
-  command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  // Only when the recipe names it: s16.wav's own recipe would otherwise make itself for ever.
+  if (command.find("{s16.wav}") != std::string::npos) {
+    command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  }
   bool made = false;
   const std::string output = RunCommand(command + " 2>&1", &made);
   EXPECT_TRUE(made) << "could not make " << name << " with: " << command << "\n" << output;
