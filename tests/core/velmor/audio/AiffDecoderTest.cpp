@@ -15,7 +15,10 @@ class AiffDecoderTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AiffDecoderTest, DecodesAsTheWavItWasMadeFrom) {
   const auto wav = AudioFixture("s16.wav");
-  AiffDecoder decoder(AudioFixture(GetParam()));
+  // Under a name outside ASCII, which JUCE takes as UTF-8 only when told.
+  const auto path = testing::MakeTestFolder("aiff") / (std::string("Tönë ♪.") + GetParam());
+  std::filesystem::copy_file(AudioFixture(std::string("s16.") + GetParam()), path);
+  AiffDecoder decoder(path);
   ASSERT_TRUE(decoder.IsValid());
   EXPECT_EQ(decoder.GetSampleRate(), 44100.0);
   EXPECT_EQ(decoder.GetLengthInFrames(), std::stoul(testing::RunCommand("soxi -s " + ShellQuote(wav))));
@@ -38,8 +41,8 @@ TEST_P(AiffDecoderTest, DecodesAsTheWavItWasMadeFrom) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, AiffDecoderTest, ::testing::Values("s16.aiff", "s16.aifc"),
-                         [](const auto& info) { return std::string(info.param).substr(4); });
+INSTANTIATE_TEST_SUITE_P(Variants, AiffDecoderTest, ::testing::Values("aiff", "aifc"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(AiffDecoderBadInputTest, IsUnsupportedWithOneWarning) {
   const auto missing = testing::MakeTestFolder("aiff") / "missing.aiff";
