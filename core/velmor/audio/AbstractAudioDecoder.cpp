@@ -1,6 +1,7 @@
 #include "velmor/audio/AbstractAudioDecoder.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "velmor/logging/EscapeForLog.h"
 #include "velmor/logging/Log.h"
@@ -88,6 +89,12 @@ void FinishDelivery(ChannelSet& set, std::uint64_t delivered) {
   set.ClearFrames(delivered, set.frameCount - delivered);
   set.frameCount = delivered;
   if (delivered > 0) set.silentMask = 0;
+}
+
+std::uint32_t AverageBitRate(std::uint64_t bytes, std::uint64_t frames, double sampleRate) {
+  if (frames == 0) return 0;
+  const double bits = static_cast<double>(bytes) * 8.0 * sampleRate / static_cast<double>(frames);
+  return static_cast<std::uint32_t>(std::min(bits, double{std::numeric_limits<std::uint32_t>::max()}));
 }
 
 }  // namespace velmor::audio

@@ -50,5 +50,8 @@ void WritePlanar(ChannelSet& set, std::uint64_t offset, const float* const* chan
                  std::uint32_t sourceChannels);
 // Zeroes the set after the `delivered` frames and makes them its frame count.
 void FinishDelivery(ChannelSet& set, std::uint64_t delivered);
+// The average bits per second of `bytes` that hold `frames` frames at `sampleRate`; 0 without
+// frames, at most the u32 maximum.
+std::uint32_t AverageBitRate(std::uint64_t bytes, std::uint64_t frames, double sampleRate);
 
 }  // namespace velmor::audio

@@ -32,6 +32,13 @@ const std::map<std::string, std::string>& Recipes() {
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac {out}"},
       {"s16-192k.wav", "sox -n -r 192000 -c 2 -b 16 {out} synth 0.1 sine 440 vol 0.5"},
       {"s32.wav", "sox -n -r 44100 -c 2 -b 32 -e signed-integer {out} synth 0.1 sine 440 vol 0.5"},
+      // Larger than one block of an in-memory file, which a sine compresses far below.
+      {"noise.flac", "sox -n -r 48000 -c 2 -b 16 {out} synth 12.0 whitenoise"},
+      // Several audio pages, where t.ogg's headers fill most of the file.
+      {"long.ogg", "sox -n -r 44100 -c 2 {out} synth 10.0 sine 440 vol 0.5"},
+      // An Ogg file of another codec than Vorbis.
+      {"flac.ogg",
+       "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a flac {out}"},
   };
   return recipes;
 }
@@ -84,6 +91,7 @@ std::filesystem::path AudioFixture(const std::string& name) {
     return path;
   }
   std::string command = Replace(recipe->second, "{out}", ShellQuote(path));
+  // Only when the recipe names it: s16.wav's own recipe would otherwise make itself for ever.
   if (command.find("{s16.wav}") != std::string::npos) {
     command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
   }
