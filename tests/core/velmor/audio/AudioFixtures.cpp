@@ -29,6 +29,9 @@ const std::map<std::string, std::string>& Recipes() {
       {"t.mp3", "lame --quiet --cbr -b 320 {s16.wav} {out}"},
       {"t.m4a",
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac {out}"},
+      {"t.aac",
+       "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac -f adts {out}"},
+      {"video.mp4", "ffmpeg -v error -y -f lavfi -i testsrc=duration=0.2:size=32x32 -c:v mpeg4 {out}"},
   };
   return recipes;
 }
@@ -81,7 +84,9 @@ std::filesystem::path AudioFixture(const std::string& name) {
     return path;
   }
   std::string command = Replace(recipe->second, "{out}", ShellQuote(path));
-  command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  if (command.find("{s16.wav}") != std::string::npos) {
+    command = Replace(command, "{s16.wav}", ShellQuote(AudioFixture("s16.wav")));
+  }
   bool made = false;
   const std::string output = RunCommand(command + " 2>&1", &made);
   EXPECT_TRUE(made) << "could not make " << name << " with: " << command << "\n" << output;
