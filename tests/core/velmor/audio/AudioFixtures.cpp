@@ -39,6 +39,9 @@ const std::map<std::string, std::string>& Recipes() {
       // An Ogg file of another codec than Vorbis.
       {"flac.ogg",
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a flac {out}"},
+      {"t.aac",
+       "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac -f adts {out}"},
+      {"video.mp4", "ffmpeg -v error -y -f lavfi -i testsrc=duration=0.2:size=32x32 -c:v mpeg4 {out}"},
   };
   return recipes;
 }
