@@ -48,7 +48,7 @@ MP3AudioEncoder::MP3AudioEncoder(std::shared_ptr<std::ostream> stream, double sa
     lame_.reset();
     return;
   }
-  staging_.Allocate(2, std::clamp<std::uint64_t>(stagingFrames, 1, kSamplesPerCall));
+  staging_.Allocate(2, std::max<std::uint64_t>(stagingFrames, 1));
   output_.resize(kOutputBufferBytes);
 }
 
@@ -89,7 +89,9 @@ std::uint64_t MP3AudioEncoder::Encode(const ChannelSet& set) {
   if (!lame_ || finished_ || failed_ || set.channelCount != 2) return 0;
   std::uint64_t done = 0;
   while (done < set.frameCount) {
-    const std::uint64_t frames = std::min(staging_.FrameCount(), set.frameCount - done);
+    // One LAME call takes at most kSamplesPerCall frames, whatever the staging set holds.
+    const std::uint64_t frames =
+        std::min({staging_.FrameCount(), std::uint64_t{kSamplesPerCall}, set.frameCount - done});
     if (!EncodeChunk(set, done, frames)) break;
     done += frames;
   }

@@ -24,8 +24,9 @@ class MP3AudioEncoder final : public AudioEncoder {
   static constexpr std::size_t kOutputBufferBytes = 147'456;
   static constexpr std::size_t kSamplesPerCall = (kOutputBufferBytes - 7'200) * 4 / 5;
 
-  // `stagingFrames` sizes the set that holds the clamped samples of one LAME call (at least 1,
-  // at most kSamplesPerCall); the rate is truncated to an integer.
+  // `stagingFrames` sizes the stereo set that holds the clamped samples before LAME takes them
+  // (at least 1; each LAME call takes at most kSamplesPerCall of them); the rate is truncated
+  // to an integer.
   MP3AudioEncoder(std::shared_ptr<std::ostream> stream, double sampleRate, std::uint64_t stagingFrames,
                   unsigned channelCount);
   // Finishes the file when Finish was not called, then releases LAME.

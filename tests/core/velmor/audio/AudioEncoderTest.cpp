@@ -12,6 +12,7 @@
 #include "AudioFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "velmor/audio/AudioDecoderFactory.h"
 #include "velmor/audio/MP3AudioEncoder.h"
 #include "velmor/audio/WavAudioEncoder.h"
 
@@ -253,6 +254,18 @@ TEST_F(AudioEncoderTest, MP3SineHasTheFormatAndTheExactLengthForGaplessDecoders)
             "mp3,44100,2,320000\n");
   EXPECT_NEAR(std::stod(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted)), 2.0, 0.06);
   EXPECT_EQ(RunCommand("ffmpeg -v error -i " + quoted + " -f f32le -").size() / 8, 88'200u);
+  auto decoder = CreateAudioDecoder(path);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->GetLengthInFrames(), 88'200u);
+  EXPECT_EQ(testing::DecodeAll(*decoder).size(), 2u * 88'200u);
+}
+
+TEST_F(AudioEncoderTest, MP3StagingLargerThanOneLameCallIsFedInParts) {
+  // The recorder's staging: 5.0 s at 44,100 Hz, more than LAME's buffer takes in one call.
+  auto sine = Sine(130'000, 44'100, 1'000, 0.5f);
+  MP3AudioEncoder encoder(OpenFile(folder_ / "long.mp3"), 44'100, 220'500, 2);
+  EXPECT_EQ(encoder.Encode(sine.GetChannelSet()), 130'000u);
+  EXPECT_TRUE(encoder.Finish());
 }
 
 TEST_F(AudioEncoderTest, MP3WithoutASetUpTakesNothingAndFailsFinish) {
