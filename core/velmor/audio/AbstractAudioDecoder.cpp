@@ -1,6 +1,7 @@
 #include "velmor/audio/AbstractAudioDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "velmor/logging/EscapeForLog.h"
@@ -49,6 +50,23 @@ bool AbstractAudioDecoder::Read(std::uint64_t start, ChannelSet& set) {
   position_ = ok ? std::optional<std::uint64_t>(start + delivered) : std::nullopt;
   FinishDelivery(set, delivered);
   return ok;
+}
+
+std::uint32_t AbstractAudioDecoder::GetLengthInFrames() const {
+  return valid_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(format_.length, UINT32_MAX)) : 0;
+}
+
+std::uint32_t AbstractAudioDecoder::GetBitRate() const { return valid_ ? format_.bitRate : 0; }
+
+std::uint32_t AbstractAudioDecoder::GetChannelCount() const { return valid_ ? format_.channels : 0; }
+
+std::uint32_t AbstractAudioDecoder::GetBitsPerSample() const { return valid_ ? format_.bitsPerSample : 0; }
+
+double AbstractAudioDecoder::GetSampleRate() const { return valid_ ? format_.sampleRate : 0.0; }
+
+void AbstractAudioDecoder::SetFormat(const StreamFormat& format) {
+  format_ = format;
+  valid_ = true;
 }
 
 void AbstractAudioDecoder::ReportUnsupported(std::string_view defect) const {

@@ -15,8 +15,24 @@ namespace velmor::audio {
 class AbstractAudioDecoder : public AudioDecoder {
  public:
   bool Read(std::uint64_t start, ChannelSet& set) final;
+  // What SetFormat recorded; zero while the decoder is not valid.
+  std::uint32_t GetLengthInFrames() const final;
+  std::uint32_t GetBitRate() const final;
+  std::uint32_t GetChannelCount() const final;
+  std::uint32_t GetBitsPerSample() const final;
+  double GetSampleRate() const final;
+  bool IsValid() const final { return valid_; }
 
  protected:
+  // What a decoder finds when it opens its source.
+  struct StreamFormat {
+    std::uint64_t length = 0;  // frames
+    double sampleRate = 0.0;
+    std::uint32_t channels = 0;
+    std::uint32_t bitsPerSample = 0;  // 0 for lossy formats
+    std::uint32_t bitRate = 0;
+  };
+
   // `name` identifies the source in log lines (a path, or the in-memory file).
   explicit AbstractAudioDecoder(std::string name) : name_(std::move(name)) {}
 
@@ -28,7 +44,10 @@ class AbstractAudioDecoder : public AudioDecoder {
   virtual std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset,
                                                     std::uint64_t maxFrames) = 0;
 
-  // WARNING "Unsupported file: <defect>" for a source that cannot be decoded at all.
+  // Makes the decoder valid with the format its source holds.
+  void SetFormat(const StreamFormat& format);
+  // WARNING "Unsupported file: <defect>" for a source that cannot be decoded at all; the
+  // decoder stays invalid.
   void ReportUnsupported(std::string_view defect) const;
   // One ERROR line per decoder, however often its data fails.
   void ReportFailure(std::string_view what);
@@ -36,6 +55,8 @@ class AbstractAudioDecoder : public AudioDecoder {
 
  private:
   std::string name_;
+  StreamFormat format_;
+  bool valid_ = false;
   // The frame the next DecodeFrames starts at, when known.
   std::optional<std::uint64_t> position_;
   bool failureReported_ = false;

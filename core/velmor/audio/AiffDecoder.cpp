@@ -44,7 +44,6 @@ struct AiffDecoder::State {
   std::uint32_t ChannelsRead() const { return std::min<std::uint32_t>(reader->numChannels, 2); }
 
   std::unique_ptr<juce::AudioFormatReader> reader;
-  bool valid = false;
   std::array<std::vector<float>, 2> block;
   std::uint64_t position = 0;
 };
@@ -52,29 +51,18 @@ struct AiffDecoder::State {
 AiffDecoder::AiffDecoder(const std::filesystem::path& path)
     : AbstractAudioDecoder(path.string()), state_(std::make_unique<State>()) {
   const std::optional<std::string> defect = state_->Open(path);
-  state_->valid = !defect;
-  if (defect) ReportUnsupported(*defect);
+  if (defect) {
+    ReportUnsupported(*defect);
+    return;
+  }
+  const auto& reader = *state_->reader;
+  const double bits = reader.numChannels * reader.bitsPerSample * reader.sampleRate;
+  SetFormat({static_cast<std::uint64_t>(std::max<juce::int64>(reader.lengthInSamples, 0)), reader.sampleRate,
+             reader.numChannels, reader.bitsPerSample,
+             static_cast<std::uint32_t>(std::min(bits, double{std::numeric_limits<std::uint32_t>::max()}))});
 }
 
 AiffDecoder::~AiffDecoder() = default;
-
-std::uint32_t AiffDecoder::GetLengthInFrames() const {
-  return state_->valid ? static_cast<std::uint32_t>(state_->reader->lengthInSamples) : 0;
-}
-
-std::uint32_t AiffDecoder::GetBitRate() const {
-  if (!state_->valid) return 0;
-  const double bits = state_->reader->numChannels * state_->reader->bitsPerSample * state_->reader->sampleRate;
-  return static_cast<std::uint32_t>(std::min(bits, double{std::numeric_limits<std::uint32_t>::max()}));
-}
-
-std::uint32_t AiffDecoder::GetChannelCount() const { return state_->valid ? state_->reader->numChannels : 0; }
-
-std::uint32_t AiffDecoder::GetBitsPerSample() const { return state_->valid ? state_->reader->bitsPerSample : 0; }
-
-double AiffDecoder::GetSampleRate() const { return state_->valid ? state_->reader->sampleRate : 0.0; }
-
-bool AiffDecoder::IsValid() const { return state_->valid; }
 
 bool AiffDecoder::SeekToFrame(std::uint64_t frame) {
   state_->position = frame;

@@ -18,14 +18,6 @@ class AiffDecoder final : public AbstractAudioDecoder {
   AiffDecoder(const AiffDecoder&) = delete;
   AiffDecoder& operator=(const AiffDecoder&) = delete;
 
-  std::uint32_t GetLengthInFrames() const override;
-  // Exact: channels × bits × rate.
-  std::uint32_t GetBitRate() const override;
-  std::uint32_t GetChannelCount() const override;
-  std::uint32_t GetBitsPerSample() const override;
-  double GetSampleRate() const override;
-  bool IsValid() const override;
-
  protected:
   bool SeekToFrame(std::uint64_t frame) override;
   std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset, std::uint64_t maxFrames) override;

@@ -103,8 +103,8 @@ FFmpegDecoder::FFmpegDecoder(std::unique_ptr<ByteSource> source, std::string cod
     : AbstractAudioDecoder(source ? source->Name() : std::string()), source_(std::move(source)) {
   SilenceLibraryLog();
   const std::optional<std::string> defect = Open(codecParameter);
-  valid_ = !defect;
   if (defect) ReportUnsupported(*defect);
+  else SetFormat({length_, sampleRate_, channels_, 0, bitRate_});
 }
 
 FFmpegDecoder::~FFmpegDecoder() {

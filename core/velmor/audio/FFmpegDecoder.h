@@ -26,13 +26,6 @@ class FFmpegDecoder final : public AbstractAudioDecoder {
   FFmpegDecoder(const FFmpegDecoder&) = delete;
   FFmpegDecoder& operator=(const FFmpegDecoder&) = delete;
 
-  std::uint32_t GetLengthInFrames() const override { return length_; }
-  std::uint32_t GetBitRate() const override { return bitRate_; }
-  std::uint32_t GetChannelCount() const override { return channels_; }
-  std::uint32_t GetBitsPerSample() const override { return 0; }
-  double GetSampleRate() const override { return sampleRate_; }
-  bool IsValid() const override { return valid_; }
-
  protected:
   bool SeekToFrame(std::uint64_t frame) override;
   std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset, std::uint64_t maxFrames) override;
@@ -58,7 +51,6 @@ class FFmpegDecoder final : public AbstractAudioDecoder {
   std::uint32_t bitRate_ = 0;
   std::uint32_t channels_ = 0;
   double sampleRate_ = 0;
-  bool valid_ = false;
 };
 
 }  // namespace velmor::audio

@@ -23,7 +23,6 @@ struct FlacDecoder::State {
 
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<FLAC__StreamDecoder, StreamDecoderDeleter> decoder;
-  bool valid = false;
   bool hasStreamInfo = false;
   std::uint64_t length = 0;
   std::uint32_t sampleRate = 0;
@@ -135,27 +134,16 @@ FlacDecoder::FlacDecoder(std::unique_ptr<ByteSource> source)
     : AbstractAudioDecoder(source ? source->Name() : std::string("no source")),
       state_(std::make_unique<State>(std::move(source))) {
   const std::optional<std::string> defect = state_->Open();
-  state_->valid = !defect;
-  if (defect) ReportUnsupported(*defect);
+  if (defect) {
+    ReportUnsupported(*defect);
+    return;
+  }
+  const State& state = *state_;
+  SetFormat({state.length, static_cast<double>(state.sampleRate), state.channels, state.bitsPerSample,
+             AverageBitRate(state.source->Length(), state.length, state.sampleRate)});
 }
 
 FlacDecoder::~FlacDecoder() = default;
-
-std::uint32_t FlacDecoder::GetLengthInFrames() const {
-  return state_->valid ? static_cast<std::uint32_t>(state_->length) : 0;
-}
-
-std::uint32_t FlacDecoder::GetBitRate() const {
-  return state_->valid ? AverageBitRate(state_->source->Length(), state_->length, state_->sampleRate) : 0;
-}
-
-std::uint32_t FlacDecoder::GetChannelCount() const { return state_->valid ? state_->channels : 0; }
-
-std::uint32_t FlacDecoder::GetBitsPerSample() const { return state_->valid ? state_->bitsPerSample : 0; }
-
-double FlacDecoder::GetSampleRate() const { return state_->valid ? state_->sampleRate : 0.0; }
-
-bool FlacDecoder::IsValid() const { return state_->valid; }
 
 bool FlacDecoder::SeekToFrame(std::uint64_t frame) {
   State& state = *state_;

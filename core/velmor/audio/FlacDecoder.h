@@ -20,15 +20,6 @@ class FlacDecoder final : public AbstractAudioDecoder {
   FlacDecoder(const FlacDecoder&) = delete;
   FlacDecoder& operator=(const FlacDecoder&) = delete;
 
-  std::uint32_t GetLengthInFrames() const override;
-  // The average: the source's bytes × 8 over the duration.
-  std::uint32_t GetBitRate() const override;
-  std::uint32_t GetChannelCount() const override;
-  // The stream's own bits per sample.
-  std::uint32_t GetBitsPerSample() const override;
-  double GetSampleRate() const override;
-  bool IsValid() const override;
-
  protected:
   bool SeekToFrame(std::uint64_t frame) override;
   std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset, std::uint64_t maxFrames) override;

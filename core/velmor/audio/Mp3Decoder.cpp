@@ -88,8 +88,8 @@ struct Mp3Decoder::Library {
 Mp3Decoder::Mp3Decoder(std::unique_ptr<ByteSource> source)
     : AbstractAudioDecoder(source ? source->Name() : std::string()), source_(std::move(source)) {
   const std::optional<std::string> defect = Open();
-  valid_ = !defect;
   if (defect) ReportUnsupported(*defect);
+  else SetFormat({length_, sampleRate_, channels_, 0, bitRate_});
 }
 
 Mp3Decoder::~Mp3Decoder() = default;

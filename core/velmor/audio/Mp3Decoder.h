@@ -22,13 +22,6 @@ class Mp3Decoder final : public AbstractAudioDecoder {
   Mp3Decoder(const Mp3Decoder&) = delete;
   Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-  std::uint32_t GetLengthInFrames() const override { return length_; }
-  std::uint32_t GetBitRate() const override { return bitRate_; }
-  std::uint32_t GetChannelCount() const override { return channels_; }
-  std::uint32_t GetBitsPerSample() const override { return 0; }
-  double GetSampleRate() const override { return sampleRate_; }
-  bool IsValid() const override { return valid_; }
-
  protected:
   bool SeekToFrame(std::uint64_t frame) override;
   std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset, std::uint64_t maxFrames) override;
@@ -47,7 +40,6 @@ class Mp3Decoder final : public AbstractAudioDecoder {
   std::uint32_t bitRate_ = 0;
   std::uint32_t channels_ = 0;
   double sampleRate_ = 0;
-  bool valid_ = false;
 };
 
 }  // namespace velmor::audio

@@ -66,7 +66,6 @@ struct OggVorbisDecoder::State {
   std::unique_ptr<ByteSource> source;
   OggVorbis_File file{};
   bool opened = false;
-  bool valid = false;
   std::uint64_t length = 0;
   std::uint32_t channels = 0;
   double sampleRate = 0.0;
@@ -76,29 +75,18 @@ OggVorbisDecoder::OggVorbisDecoder(std::unique_ptr<ByteSource> source)
     : AbstractAudioDecoder(source ? source->Name() : std::string("no source")),
       state_(std::make_unique<State>(std::move(source))) {
   const std::optional<std::string> defect = state_->Open();
-  state_->valid = !defect;
-  if (defect) ReportUnsupported(*defect);
+  if (defect) {
+    ReportUnsupported(*defect);
+    return;
+  }
+  // Not ov_bitrate: it counts from the first audio page to the start of the last one, which
+  // leaves out the last page and gives 0 for a stream of one audio page.
+  const State& state = *state_;
+  SetFormat({state.length, state.sampleRate, state.channels, 0,
+             AverageBitRate(state.source->Length(), state.length, state.sampleRate)});
 }
 
 OggVorbisDecoder::~OggVorbisDecoder() = default;
-
-std::uint32_t OggVorbisDecoder::GetLengthInFrames() const {
-  return state_->valid ? static_cast<std::uint32_t>(state_->length) : 0;
-}
-
-// Not ov_bitrate: it counts from the first audio page to the start of the last one, which
-// leaves out the last page and gives 0 for a stream of one audio page.
-std::uint32_t OggVorbisDecoder::GetBitRate() const {
-  return state_->valid ? AverageBitRate(state_->source->Length(), state_->length, state_->sampleRate) : 0;
-}
-
-std::uint32_t OggVorbisDecoder::GetChannelCount() const { return state_->valid ? state_->channels : 0; }
-
-std::uint32_t OggVorbisDecoder::GetBitsPerSample() const { return 0; }
-
-double OggVorbisDecoder::GetSampleRate() const { return state_->valid ? state_->sampleRate : 0.0; }
-
-bool OggVorbisDecoder::IsValid() const { return state_->valid; }
 
 bool OggVorbisDecoder::SeekToFrame(std::uint64_t frame) {
   return ov_pcm_seek(&state_->file, static_cast<ogg_int64_t>(frame)) == 0;

@@ -19,15 +19,6 @@ class OggVorbisDecoder final : public AbstractAudioDecoder {
   OggVorbisDecoder(const OggVorbisDecoder&) = delete;
   OggVorbisDecoder& operator=(const OggVorbisDecoder&) = delete;
 
-  std::uint32_t GetLengthInFrames() const override;
-  // The average: the source's bytes × 8 over the duration.
-  std::uint32_t GetBitRate() const override;
-  std::uint32_t GetChannelCount() const override;
-  // 0: Vorbis stores no integer samples.
-  std::uint32_t GetBitsPerSample() const override;
-  double GetSampleRate() const override;
-  bool IsValid() const override;
-
  protected:
   bool SeekToFrame(std::uint64_t frame) override;
   std::optional<std::uint64_t> DecodeFrames(ChannelSet& set, std::uint64_t offset, std::uint64_t maxFrames) override;
