@@ -380,7 +380,10 @@ void AudioCacheStore::Prune() {
   std::erase_if(resources_, [](const auto& entry) {
     Resource& resource = *entry.second;
     std::erase_if(resource.requests, [](const std::weak_ptr<Request>& held) { return held.expired(); });
-    return resource.made && resource.madeCache.expired() && resource.operation == 0;
+    if (resource.operation != 0) return false;
+    // A failure is not kept once nobody waits for it, so that a later request tries again.
+    const bool failedAndUnused = resource.state == Resource::Failed && resource.requests.empty();
+    return failedAndUnused || (resource.made && resource.madeCache.expired());
   });
 }
 

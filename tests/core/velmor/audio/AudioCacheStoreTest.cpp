@@ -174,6 +174,10 @@ TEST_F(AudioCacheStoreTest, FailuresGiveTheirStatus) {
     EXPECT_FALSE(outcome.cache);
     EXPECT_EQ(outcome.calls, 1);
   }
+  // Once nobody waits for a failure it is forgotten: the file that now exists loads.
+  options_["missing.wav"] = {};
+  Touch("missing.wav");
+  EXPECT_EQ(Load((folder_ / "missing.wav").string(), store_->MakeRequest(0)).status, kAudioCacheReady);
 }
 
 TEST_F(AudioCacheStoreTest, ADecodeErrorAfterTheFirstChunkLeavesTheRestMissingWithOneError) {
