@@ -471,6 +471,33 @@ bool AudioCache::IsDerivedComplete() const {
   return Covers(derived_->bandSteps, 0, CeilDiv(length, step_));
 }
 
+std::set<std::uint64_t> AudioCache::ChunksForMissingDerived() const {
+  const std::uint64_t length = GetLength();
+  RangeSet frames;
+  {
+    const std::lock_guard lock(derivedMutex_);
+    for (const auto& entry : derived_->levels) {
+      RangeSet missing({{0, length}});
+      missing.Remove(entry.second.frames);
+      frames.Add(missing);
+    }
+    RangeSet steps({{0, CeilDiv(length, step_)}});
+    steps.Remove(derived_->bandSteps);
+    const std::uint64_t half = step_ / 2;
+    for (const RangeSet::Range& range : steps.Ranges()) {
+      frames.Add({range.start * step_ < half ? 0 : range.start * step_ - half,
+                  std::min(length, (range.end - 1) * step_ + half)});
+    }
+  }
+  std::set<std::uint64_t> chunks;
+  for (const RangeSet::Range& range : frames.Ranges()) {
+    for (std::uint64_t chunk = range.start / kChunkFrames; chunk < CeilDiv(range.end, kChunkFrames); ++chunk) {
+      chunks.insert(chunk);
+    }
+  }
+  return chunks;
+}
+
 bool AudioCache::ComputeDerived(std::uint64_t first, std::uint64_t end) {
   end = std::min(end, GetLength());
   if (first >= end) return false;

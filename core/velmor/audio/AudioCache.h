@@ -173,6 +173,8 @@ class AudioCache {
   bool ComputeDerived(std::uint64_t first, std::uint64_t end);
   // Whether every derived step over the length is computed.
   bool IsDerivedComplete() const;
+  // The chunks whose audio the derived steps not yet computed need.
+  std::set<std::uint64_t> ChunksForMissingDerived() const;
 
  private:
   struct ChunkTable;

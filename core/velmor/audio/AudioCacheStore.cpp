@@ -398,6 +398,19 @@ void AudioCacheStore::UpdateWants(Resource& resource) {
     levels.insert(strategyLevels.begin(), strategyLevels.end());
   }
   if (cache->SetDecimationLevels(levels)) resource.deriveNeeded = true;
+  // Eviction can take a chunk before the derived steps it shares with its neighbour were
+  // computed: once every chunk was decoded, bring back what the missing steps need.
+  if (resource.made || !resource.complete || resource.decodeFailed || resource.operation != 0 ||
+      cache->IsDerivedComplete()) {
+    return;
+  }
+  bool allHeld = true;
+  for (const std::uint64_t index : cache->ChunksForMissingDerived()) {
+    if (cache->HasChunk(index)) continue;
+    allHeld = false;
+    resource.wanted.insert(index);
+  }
+  if (allHeld) resource.deriveNeeded = true;
 }
 
 void AudioCacheStore::CollectDeliveries(Resource& resource, std::vector<Delivery>& deliveries) {
