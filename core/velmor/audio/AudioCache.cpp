@@ -23,6 +23,15 @@ std::uint64_t NowTicks() {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A chunk-sized stereo scratch area per thread: derived data is computed on workers chunk by
+// chunk, and a fresh buffer per chunk costs more than the computation.
+ChannelSet Scratch(std::uint64_t frames) {
+  thread_local ChannelBuffer buffer(AudioCache::kChannels, AudioCache::kChunkFrames);
+  ChannelSet set = buffer.GetChannelSet();
+  set.frameCount = std::min(frames, set.frameCount);
+  return set;
+}
+
 // Whether the set holds all of [start, end).
 bool Covers(const RangeSet& set, std::uint64_t start, std::uint64_t end) {
   if (start >= end) return true;
@@ -506,10 +515,8 @@ bool AudioCache::ComputeDerived(std::uint64_t first, std::uint64_t end) {
     const std::lock_guard lock(derivedMutex_);
     generation = derived_->generation;
   }
-  ChannelBuffer buffer(kChannels, std::min(end - first, kChunkFrames));
   for (std::uint64_t position = first; position < end;) {
-    ChannelSet set = buffer.GetChannelSet();
-    set.frameCount = std::min(set.frameCount, end - position);
+    ChannelSet set = Scratch(end - position);
     if (ReadAudio(position, set).complete) ComputeDecimations(position, set, generation);
     position += set.frameCount;
   }
@@ -576,10 +583,8 @@ void AudioCache::ComputeFrequency(std::uint64_t firstStep, std::uint64_t endStep
     const std::uint64_t feedEnd = (run.end - 1) * n + n / 2;
     bool complete = true;
     OctaveBandAnalyser analyser(n, sampleRate_);
-    ChannelBuffer buffer(kChannels, std::min(feedEnd - feedStart, kChunkFrames));
     for (std::uint64_t position = feedStart; complete && position < feedEnd;) {
-      ChannelSet set = buffer.GetChannelSet();
-      set.frameCount = std::min(set.frameCount, feedEnd - position);
+      ChannelSet set = Scratch(feedEnd - position);
       complete = ReadAudio(position, set).complete;
       analyser.Process(set);
       position += set.frameCount;
