@@ -414,7 +414,8 @@ TEST_F(AudioCacheStoreTest, ReadsOnAnotherThreadSurviveEviction) {
   stop = true;
   voice.join();
   EXPECT_EQ(wrong, 0u);
-  EXPECT_LE(store_->GetMemoryInUse(), 1024 * 1024 + AudioCache::kChunkBytes);
+  // Chunks retired while the reader was inside a read are freed on the turns after it left.
+  EXPECT_TRUE(PumpUntil([&] { return store_->GetMemoryInUse() <= 1024 * 1024 + AudioCache::kChunkBytes; }));
 }
 
 TEST_F(AudioCacheStoreTest, ReleaseWaitsForTheJobAndReKeyTellsTheListeners) {
