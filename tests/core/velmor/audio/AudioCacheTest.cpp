@@ -1,0 +1,79 @@
+#include "velmor/audio/AudioCache.h"
+
+#include <gtest/gtest.h>
+
+#include "support/LogCapture.h"
+#include "velmor/audio/RegionCacheStrategy.h"
+
+namespace velmor::audio {
+namespace {
+
+using velmor::testing::ErrorHookRecorder;
+using velmor::testing::LogCapture;
+
+TEST(AudioCacheTest, StepFollowsTheRate) {
+  const std::vector<std::pair<double, std::uint32_t>> cases = {
+      {44100, 512}, {48000, 512}, {32000, 256}, {44099, 256}, {48001, 1024}, {96000, 1024}, {96001, 2048}};
+  for (const auto& [rate, step] : cases) EXPECT_EQ(AudioCache::StepForRate(rate), step) << rate;
+  EXPECT_EQ(AudioCache("a", 44100, 44100).GetFrequencyValueCount(), 696u);
+  EXPECT_EQ(AudioCache("a", 0, 10).GetLengthInSeconds(), 0.0);
+}
+
+TEST(AudioCacheTest, WithoutFrequencyDataTheColourIsMagenta) {
+  const Color colour = AudioCache("a", 44100, 44100).GetColorAt(0.5);
+  EXPECT_EQ(colour.red, 1.0);
+  EXPECT_EQ(colour.green, 0.0);
+  EXPECT_EQ(colour.blue, 1.0);
+  EXPECT_EQ(colour.alpha, 0.8);
+}
+
+TEST(AudioCacheTest, UnknownKindAndCopyToItselfAreRefused) {
+  AudioCache cache("/music/a.wav", 44100, 100);
+  EXPECT_EQ(cache.GetTitle(), "a");
+  ChannelBuffer buffer(2, 16);
+  ChannelSet set = buffer.GetChannelSet();
+  {
+    LogCapture log;
+    ErrorHookRecorder hook;
+    const AudioCache::ReadResult read = cache.Read(3, 0, set);
+    EXPECT_EQ(read.count, 0u);
+    EXPECT_FALSE(read.complete);
+    EXPECT_TRUE(log.Contains(logging::channel::Audio, logging::Severity::Error, "Unsupported audio cache type"));
+    EXPECT_EQ(hook.Calls(), 1);
+  }
+  LogCapture log;
+  EXPECT_FALSE(cache.CopyDecimatedData(cache, {}));
+  EXPECT_TRUE(log.Contains(logging::channel::Audio, logging::Severity::Warning,
+                           "Attempted to copy decimated data from audio cache '/music/a.wav' to itself, copy aborted."));
+}
+
+TEST(AudioCacheTest, DecimatedDataIsCopiedBetweenCachesOfTheSameRate) {
+  AudioCache source("s", 44100, 1000);
+  AudioCache target("t", 44100, 1000);
+  source.SetDecimationLevels({10});
+  target.SetDecimationLevels({10});
+  ChannelBuffer block(2, 1000);
+  ChannelSet set = block.GetChannelSet();
+  set.channels[0][5] = 0.75f;
+  source.WriteBlock(0, set);
+  ASSERT_TRUE(target.CopyDecimatedData(source, {}));
+  const AudioCache::LevelValues level = target.ReadLevel(10, 0, 1000);
+  EXPECT_TRUE(level.complete);
+  EXPECT_EQ(level.values[1], 0.75f);
+}
+
+TEST(AudioCacheTest, RegionStrategyResolvesItsRegion) {
+  RegionCacheStrategy strategy(9);
+  EXPECT_EQ(strategy.GetPriority(), CacheStrategy::NORMAL);
+  EXPECT_EQ(strategy.GetDataKinds(), std::vector<int>{0});
+  EXPECT_TRUE(strategy.GetRegions(100).Empty());
+  strategy.SetRegion(10, -1);
+  EXPECT_EQ(strategy.GetRegions(100), RangeSet({{10, 100}}));
+  strategy.SetActiveRegion(0, 50);
+  EXPECT_EQ(strategy.GetRegions(30), RangeSet({{0, 30}}));
+  strategy.SetDecimations({0, -3, 12});
+  EXPECT_EQ(strategy.GetDecimationLevels(), std::set<std::uint32_t>{12});
+}
+
+}  // namespace
+}  // namespace velmor::audio
