@@ -51,6 +51,7 @@ void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate
   outputStaging_.Allocate(outputs, blockFrames);
   inputStaged_ = 0;
   outputPlayed_ = blockFrames;
+  outputFlowing_ = false;
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
   ResetMetrics();
   warnedUnprepared_.store(false, std::memory_order_relaxed);
@@ -118,9 +119,12 @@ void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
   while (done < output.frameCount) {
     if (outputPlayed_ == blockFrames) {
       if (!output_->Read(staging, 1, 0)) {
-        if (!idle_.load(std::memory_order_relaxed)) dropouts_.fetch_add(1, std::memory_order_relaxed);
+        if (outputFlowing_ && !idle_.load(std::memory_order_relaxed)) {
+          dropouts_.fetch_add(1, std::memory_order_relaxed);
+        }
         break;
       }
+      outputFlowing_ = true;
       outputPlayed_ = 0;
     }
     const std::uint64_t n = std::min(output.frameCount - done, blockFrames - outputPlayed_);

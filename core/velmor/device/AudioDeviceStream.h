@@ -37,7 +37,8 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   void AboutToStart(std::uint64_t bufferSize, double sampleRate, std::uint64_t inputs, std::uint64_t outputs,
                     const ThreadDescription& threads) override;
   // Device thread: measures the period, queues the input in whole blocks, fills the output
-  // from the ring (zeros and a dropout when it runs dry) and then calls the engine.
+  // from the ring (zeros, and a dropout once it has delivered, when it runs dry) and then
+  // calls the engine.
   void Process(audio::ChannelSet& input, audio::ChannelSet& output) override;
   // Marks the stream unprepared, resets the metrics and forwards.
   void Stopped() override;
@@ -82,6 +83,9 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   audio::ChannelBuffer outputStaging_;
   std::uint64_t inputStaged_ = 0;   // device thread
   std::uint64_t outputPlayed_ = 0;  // device thread: frames of outputStaging_ already played
+  // Device thread: a ring that has not yet delivered since the start is not running dry; the
+  // engine has just not begun to produce.
+  bool outputFlowing_ = false;
   std::atomic<std::uint64_t> prepared_{0};
   std::atomic<double> sampleRate_{0.0};
   std::atomic<bool> warnedUnprepared_{false};
