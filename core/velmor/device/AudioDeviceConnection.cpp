@@ -1,0 +1,79 @@
+#include "velmor/device/AudioDeviceConnection.h"
+
+#include <algorithm>
+
+#include "velmor/logging/Log.h"
+
+namespace velmor::device {
+
+AudioDeviceConnection::AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect)
+    : manager_(manager), reactivateOnReconnect_(reactivateOnReconnect) {
+  manager_.AddListener(this);
+}
+
+AudioDeviceConnection::~AudioDeviceConnection() {
+  manager_.RemoveListener(this);
+  Close();
+}
+
+bool AudioDeviceConnection::Activate(const std::string& id, double sampleRate, int bufferSize) {
+  if (device_) return false;
+  requestedId_ = id;
+  sampleRate_ = sampleRate;
+  bufferSize_ = bufferSize;
+  const auto& devices = manager_.Devices();
+  if (std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return d.id == id; })) {
+    VELMOR_LOG_WARNING(Device) << "Device requested for activation is not connected: " << id;
+    return false;
+  }
+  return Open();
+}
+
+void AudioDeviceConnection::Deactivate() {
+  if (!requestedId_.empty()) VELMOR_LOG_INFO(Device) << "Deactivated audio device: " << requestedId_;
+  requestedId_.clear();
+  Close();
+}
+
+bool AudioDeviceConnection::Open() {
+  AudioDeviceManager::Creation created = manager_.CreateDevice("", requestedId_, nullptr);
+  if (!created.device) return false;
+  AudioDevice::AudioListener& silentEngine = *this;
+  auto stream = std::make_shared<AudioDeviceStream>(silentEngine);
+  if (!created.device->Activate(sampleRate_, bufferSize_, std::nullopt, std::nullopt, *stream)) return false;
+  created.device->SetIdle(idle_);
+  device_ = std::move(created.device);
+  stream_.store(std::move(stream));
+  return true;
+}
+
+void AudioDeviceConnection::Close() {
+  device_.reset();
+  stream_.store(nullptr);
+}
+
+void AudioDeviceConnection::Update() {
+  if (device_) device_->Update();
+}
+
+void AudioDeviceConnection::SetIdle(bool idle) {
+  idle_ = idle;
+  if (device_) device_->SetIdle(idle);
+}
+
+void AudioDeviceConnection::Push(const audio::ChannelSet& output) {
+  if (const std::shared_ptr<AudioDeviceStream> stream = stream_.load()) stream->Push(output);
+}
+
+void AudioDeviceConnection::OnDeviceConnected(const std::string& id) {
+  if (!reactivateOnReconnect_ || device_ || id != requestedId_) return;
+  VELMOR_LOG_INFO(Device) << "Recovering activation for connected device: " << id;
+  Open();
+}
+
+void AudioDeviceConnection::OnDeviceDisconnected(const std::string& id) {
+  // The request stays, so that the device comes back when it reconnects.
+  if (id == requestedId_) Close();
+}
+
+}  // namespace velmor::device

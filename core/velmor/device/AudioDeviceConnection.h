@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "velmor/audio/ChannelSet.h"
+#include "velmor/device/AudioDevice.h"
+#include "velmor/device/AudioDeviceManager.h"
+#include "velmor/device/AudioDeviceStream.h"
+
+namespace velmor::device {
+
+// A secondary output: one more device of the manager, fed by the render cycle through a stream
+// of its own. Main thread, except Push (render thread).
+class AudioDeviceConnection : private AudioDeviceManager::Listener, private AudioDevice::AudioListener {
+ public:
+  // Registers with the manager, which must outlive the connection. With reactivateOnReconnect a
+  // requested device that connects (again) is activated with the stored rate and size.
+  AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect);
+  ~AudioDeviceConnection() override;
+  AudioDeviceConnection(const AudioDeviceConnection&) = delete;
+  AudioDeviceConnection& operator=(const AudioDeviceConnection&) = delete;
+
+  // Opens the output device `id`. False when a device is already open or the device refuses;
+  // for a device that is not connected, logs a WARNING, keeps the request and returns false.
+  bool Activate(const std::string& id, double sampleRate, int bufferSize);
+  // Closes the device and forgets the request.
+  void Deactivate();
+  bool IsActive() const { return device_ != nullptr; }
+  // Periodic turn: notices a device that stopped by itself.
+  void Update();
+  void SetIdle(bool idle);
+
+  // Render thread: queues the blocks into the current stream; a refusal is ignored.
+  void Push(const audio::ChannelSet& output);
+
+ private:
+  void OnDeviceConnected(const std::string& id) override;
+  void OnDeviceDisconnected(const std::string& id) override;
+  void OnDefaultDeviceChanged(const std::string&) override {}
+  // The stream's engine side: nothing renders on the secondary device's thread.
+  void AboutToStart(std::uint64_t, double, std::uint64_t, std::uint64_t, const ThreadDescription&) override {}
+  void Process(audio::ChannelSet&, audio::ChannelSet&) override {}
+  void Stopped() override {}
+
+  bool Open();
+  void Close();
+
+  AudioDeviceManager& manager_;
+  const bool reactivateOnReconnect_;
+  std::string requestedId_;
+  double sampleRate_ = 0.0;
+  int bufferSize_ = 0;
+  bool idle_ = false;
+  std::unique_ptr<AudioDevice> device_;
+  std::atomic<std::shared_ptr<AudioDeviceStream>> stream_;
+};
+
+}  // namespace velmor::device

@@ -1,0 +1,212 @@
+#include "velmor/device/AudioDeviceStream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "velmor/logging/Log.h"
+
+namespace velmor::device {
+
+namespace {
+
+constexpr std::uint64_t kMaxOutputChannels = 2;
+constexpr std::uint64_t kNoPeriod = std::numeric_limits<std::uint64_t>::max();
+// Room for the engine to run a few blocks ahead; the spare ring entry comes on top.
+constexpr std::uint64_t kMinimumPoolBlocks = 4;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void StoreMin(std::atomic<std::uint64_t>& target, std::uint64_t value) {
+  if (value < target.load(std::memory_order_relaxed)) target.store(value, std::memory_order_relaxed);
+}
+
+void StoreMax(std::atomic<std::uint64_t>& target, std::uint64_t value) {
+  if (value > target.load(std::memory_order_relaxed)) target.store(value, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+AudioDeviceStream::AudioDeviceStream(AudioDevice::AudioListener& engine) : engine_(engine) { ResetMetrics(); }
+
+AudioDeviceStream::~AudioDeviceStream() = default;
+
+void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate, std::uint64_t inputs,
+                                     std::uint64_t outputs, const ThreadDescription& threads) {
+  prepared_.store(0, std::memory_order_release);
+  inputs = std::min(inputs, audio::ChannelSet::kMaxChannels);
+  outputs = std::min(outputs, kMaxOutputChannels);
+  const std::uint64_t blockFrames = std::max<std::uint64_t>(bufferSize, 1);
+  // The device delivers one block per callback, so twice that is the most it holds at once.
+  const std::uint64_t poolBlocks = std::max(kMinimumPoolBlocks, 2 * ((bufferSize + blockFrames - 1) / blockFrames));
+  input_ = std::make_unique<audio::BlockFifo>(poolBlocks, blockFrames, inputs);
+  output_ = std::make_unique<audio::BlockFifo>(poolBlocks, blockFrames, outputs);
+  inputStaging_.Allocate(inputs, blockFrames);
+  outputStaging_.Allocate(outputs, blockFrames);
+  inputStaged_ = 0;
+  outputPlayed_ = blockFrames;
+  outputFlowing_ = false;
+  sampleRate_.store(sampleRate, std::memory_order_relaxed);
+  ResetMetrics();
+  warnedUnprepared_.store(false, std::memory_order_relaxed);
+  prepared_.store(blockFrames, std::memory_order_release);
+  engine_.AboutToStart(bufferSize, sampleRate, inputs, outputs, threads);
+}
+
+void AudioDeviceStream::Stopped() {
+  prepared_.store(0, std::memory_order_release);
+  sampleRate_.store(0.0, std::memory_order_relaxed);
+  ResetMetrics();
+  engine_.Stopped();
+}
+
+void AudioDeviceStream::Process(audio::ChannelSet& input, audio::ChannelSet& output) {
+  if (Prepared() != 0) {
+    MeasurePeriod();
+    QueueInput(input);
+    FillOutput(output);
+  } else {
+    output.ClearFrames(0, output.frameCount);
+  }
+  engine_.Process(input, output);
+}
+
+void AudioDeviceStream::MeasurePeriod() {
+  const std::int64_t now = NowNs();
+  count_.fetch_add(1, std::memory_order_relaxed);
+  if (skipPeriod_.exchange(false, std::memory_order_relaxed)) {
+    lastCallbackNs_ = now;
+    return;
+  }
+  const auto period = static_cast<std::uint64_t>(std::max<std::int64_t>(now - lastCallbackNs_, 0));
+  lastCallbackNs_ = now;
+  measured_.fetch_add(1, std::memory_order_relaxed);
+  periodSumNs_.fetch_add(period, std::memory_order_relaxed);
+  StoreMin(periodMinNs_, period);
+  StoreMax(periodMaxNs_, period);
+}
+
+void AudioDeviceStream::QueueInput(const audio::ChannelSet& input) {
+  const std::uint64_t blockFrames = Prepared();
+  const std::uint64_t channels = std::min(input.channelCount, inputStaging_.ChannelCount());
+  audio::ChannelSet staging = inputStaging_.GetChannelSet();
+  for (std::uint64_t done = 0; done < input.frameCount;) {
+    const std::uint64_t n = std::min(input.frameCount - done, blockFrames - inputStaged_);
+    for (std::uint64_t c = 0; c < channels; ++c) {
+      std::memcpy(staging.channels[c] + inputStaged_, input.channels[c] + done, n * sizeof(float));
+    }
+    inputStaged_ += n;
+    done += n;
+    if (inputStaged_ == blockFrames) {
+      // An engine that reads no input lets the ring fill; the newest blocks are then dropped.
+      input_->Write(staging, 1);
+      inputStaged_ = 0;
+    }
+  }
+}
+
+void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
+  const std::uint64_t blockFrames = Prepared();
+  const std::uint64_t channels = std::min(output.channelCount, outputStaging_.ChannelCount());
+  audio::ChannelSet staging = outputStaging_.GetChannelSet();
+  std::uint64_t done = 0;
+  while (done < output.frameCount) {
+    if (outputPlayed_ == blockFrames) {
+      if (!output_->Read(staging, 1, 0)) {
+        if (outputFlowing_ && !idle_.load(std::memory_order_relaxed)) {
+          dropouts_.fetch_add(1, std::memory_order_relaxed);
+        }
+        break;
+      }
+      outputFlowing_ = true;
+      outputPlayed_ = 0;
+    }
+    const std::uint64_t n = std::min(output.frameCount - done, blockFrames - outputPlayed_);
+    for (std::uint64_t c = 0; c < channels; ++c) {
+      std::memcpy(output.channels[c] + done, staging.channels[c] + outputPlayed_, n * sizeof(float));
+    }
+    outputPlayed_ += n;
+    done += n;
+  }
+  audio::ChannelSet rest = audio::ChannelSet::FrameRange(output, done, output.frameCount - done);
+  rest.ClearFrames(0, rest.frameCount);
+  audio::ChannelSet unused = audio::ChannelSet::ChannelRange(output, channels, output.channelCount);
+  unused.ClearFrames(0, unused.frameCount);
+  output.silentMask = 0;
+}
+
+bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
+  const std::uint64_t blockFrames = Prepared();
+  if (blockFrames == 0) {
+    if (!warnedUnprepared_.exchange(true, std::memory_order_relaxed)) {
+      VELMOR_LOG_WARNING(Device) << "Prepare must be called to initialize the buffers and other required "
+                                    "variables prior to processing any audio.";
+    }
+    return false;
+  }
+  return output_->Write(output, output.frameCount / blockFrames);
+}
+
+bool AudioDeviceStream::ReadExport(audio::ChannelSet& output, std::uint64_t timeoutMicroseconds) {
+  try {
+    const std::uint64_t blockFrames = Prepared();
+    if (blockFrames == 0) return false;
+    if (output.frameCount > blockFrames) {
+      VELMOR_LOG_WARNING(Device) << "Invalid export output channel set size";
+      return false;
+    }
+    audio::ChannelSet staging = outputStaging_.GetChannelSet();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeoutMicroseconds);
+    while (!output_->Read(staging, 1, 0)) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(3));
+    }
+    const std::uint64_t channels = std::min(output.channelCount, staging.channelCount);
+    audio::ChannelSet::ChannelRange(output, 0, channels).CopyFrom(audio::ChannelSet::FrameRange(staging, 0, output.frameCount));
+    output.silentMask = 0;
+    return true;
+  } catch (const std::exception& e) {
+    VELMOR_LOG_ERROR(Device) << "Standard exception thrown from the export IO thread: " << e.what();
+  } catch (...) {
+    VELMOR_LOG_ERROR(Device) << "Unknown exception thrown from the export IO thread";
+  }
+  return false;
+}
+
+double AudioDeviceStream::SampleRate() const {
+  return Prepared() == 0 ? 0.0 : sampleRate_.load(std::memory_order_relaxed);
+}
+
+void AudioDeviceStream::MarkStarted() { skipPeriod_.store(true, std::memory_order_relaxed); }
+
+AudioDeviceStream::Metrics AudioDeviceStream::GetMetrics() const {
+  Metrics metrics;
+  metrics.count = count_.load(std::memory_order_relaxed);
+  metrics.dropoutCount = dropouts_.load(std::memory_order_relaxed);
+  const std::uint64_t measured = measured_.load(std::memory_order_relaxed);
+  if (measured > 0) {
+    constexpr double kNsPerMs = 1e6;
+    metrics.minimumPeriodMs = periodMinNs_.load(std::memory_order_relaxed) / kNsPerMs;
+    metrics.maximumPeriodMs = periodMaxNs_.load(std::memory_order_relaxed) / kNsPerMs;
+    metrics.meanPeriodMs = periodSumNs_.load(std::memory_order_relaxed) / kNsPerMs / measured;
+  }
+  return metrics;
+}
+
+void AudioDeviceStream::ResetMetrics() {
+  count_.store(0, std::memory_order_relaxed);
+  dropouts_.store(0, std::memory_order_relaxed);
+  measured_.store(0, std::memory_order_relaxed);
+  periodSumNs_.store(0, std::memory_order_relaxed);
+  periodMinNs_.store(kNoPeriod, std::memory_order_relaxed);
+  periodMaxNs_.store(0, std::memory_order_relaxed);
+  skipPeriod_.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace velmor::device

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "velmor/audio/BlockFifo.h"
+#include "velmor/audio/ChannelSet.h"
+#include "velmor/device/AudioDevice.h"
+
+namespace velmor::device {
+
+// The lock-free meeting point of a device callback and the engine: an input ring carrying
+// every opened input channel and an output ring of at most 2 channels, both in blocks of the
+// device buffer size, plus the callback's timing metrics. Also serves the export, which reads
+// the output ring without a device.
+//
+// Threads: AboutToStart and Stopped run while nothing pushes or reads (the engine hears of
+// both); Process runs on the device thread; Push on the engine's; ReadExport on the export's.
+class AudioDeviceStream : public AudioDevice::AudioListener {
+ public:
+  struct Metrics {
+    std::uint64_t count = 0;  // device callbacks
+    std::uint64_t dropoutCount = 0;
+    double minimumPeriodMs = 0.0;
+    double maximumPeriodMs = 0.0;
+    double meanPeriodMs = 0.0;
+    std::uint64_t allocationCount = 0;  // the callback never allocates
+  };
+
+  // `engine` hears AboutToStart, Process and Stopped after the stream; it must outlive it.
+  explicit AudioDeviceStream(AudioDevice::AudioListener& engine);
+  ~AudioDeviceStream() override;
+
+  // Sizes the rings for the device (outputs cut to 2, inputs to 64), resets the metrics and
+  // forwards with the cut channel counts. Allocates.
+  void AboutToStart(std::uint64_t bufferSize, double sampleRate, std::uint64_t inputs, std::uint64_t outputs,
+                    const ThreadDescription& threads) override;
+  // Device thread: measures the period, queues the input in whole blocks, fills the output
+  // from the ring (zeros, and a dropout once it has delivered, when it runs dry) and then
+  // calls the engine.
+  void Process(audio::ChannelSet& input, audio::ChannelSet& output) override;
+  // Marks the stream unprepared, resets the metrics and forwards.
+  void Stopped() override;
+
+  // Engine thread: queues the whole blocks of `output`. False when not prepared (logged once
+  // per preparation) or when the ring has no room.
+  bool Push(const audio::ChannelSet& output);
+  // Export thread: takes one block of the output ring into `output` (frames ≤ one block),
+  // polling every 3 µs for at most timeoutMicroseconds. False on time-out, when not prepared,
+  // or for a set larger than a block.
+  bool ReadExport(audio::ChannelSet& output, std::uint64_t timeoutMicroseconds);
+
+  // Device buffer size once prepared, else 0.
+  std::uint64_t Prepared() const { return prepared_.load(std::memory_order_acquire); }
+  // 0 before prepared.
+  double SampleRate() const;
+  // Frames an input waits before the engine can read it: one staging block.
+  std::uint64_t BufferedInputFrames() const { return Prepared(); }
+  // The rings; null before the first AboutToStart. Consumer and producer rules as above.
+  audio::BlockFifo* InputRing() { return input_.get(); }
+  audio::BlockFifo* OutputRing() { return output_.get(); }
+
+  // Set by the engine when it starts: the next period is not measured.
+  void MarkStarted();
+  // Any thread.
+  void SetIdle(bool idle) { idle_.store(idle, std::memory_order_relaxed); }
+  // Device thread: dropouts the driver reported itself.
+  void AddDropouts(std::uint64_t count) { dropouts_.fetch_add(count, std::memory_order_relaxed); }
+  // Any thread; reading while the device runs gives a consistent-enough snapshot.
+  Metrics GetMetrics() const;
+  void ResetMetrics();
+
+ private:
+  void MeasurePeriod();
+  void QueueInput(const audio::ChannelSet& input);
+  void FillOutput(audio::ChannelSet& output);
+
+  AudioDevice::AudioListener& engine_;
+  std::unique_ptr<audio::BlockFifo> input_;
+  std::unique_ptr<audio::BlockFifo> output_;
+  audio::ChannelBuffer inputStaging_;
+  audio::ChannelBuffer outputStaging_;
+  std::uint64_t inputStaged_ = 0;   // device thread
+  std::uint64_t outputPlayed_ = 0;  // device thread: frames of outputStaging_ already played
+  // Device thread: a ring that has not yet delivered since the start is not running dry; the
+  // engine has just not begun to produce.
+  bool outputFlowing_ = false;
+  std::atomic<std::uint64_t> prepared_{0};
+  std::atomic<double> sampleRate_{0.0};
+  std::atomic<bool> warnedUnprepared_{false};
+  std::atomic<bool> idle_{false};
+
+  std::atomic<bool> skipPeriod_{true};
+  std::int64_t lastCallbackNs_ = 0;  // device thread
+  std::atomic<std::uint64_t> count_{0};
+  std::atomic<std::uint64_t> dropouts_{0};
+  std::atomic<std::uint64_t> measured_{0};
+  std::atomic<std::uint64_t> periodSumNs_{0};
+  std::atomic<std::uint64_t> periodMinNs_{0};
+  std::atomic<std::uint64_t> periodMaxNs_{0};
+};
+
+}  // namespace velmor::device

@@ -1,0 +1,10 @@
+#include "velmor/device/DeviceLock.h"
+
+namespace velmor::device {
+
+std::shared_mutex& DeviceLock::Get() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+}  // namespace velmor::device

@@ -1,0 +1,43 @@
+#include "velmor/device/AudioDeviceConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "DeviceTestSupport.h"
+#include "support/LogCapture.h"
+#include "velmor/device/TestAudioIODeviceType.h"
+
+namespace velmor::device {
+namespace {
+
+using logging::Severity;
+using velmor::testing::LogCapture;
+
+TEST(AudioDeviceConnection, KeepsARequestForAnAbsentDeviceAndActivatesItWhenItConnects) {
+  testing::ScopedJuce juce;
+  auto manager = testing::MakeManagerWithTestDevices();
+  AudioDeviceConnection connection(*manager, true);
+  LogCapture log;
+  UnplugTestDevice("Test Duplex");
+  manager->ProcessChanges();
+  EXPECT_FALSE(connection.Activate("Test Duplex [TEST]", 48000, 256));
+  EXPECT_TRUE(log.Contains(logging::channel::Device, Severity::Warning,
+                           "Device requested for activation is not connected: Test Duplex [TEST]"));
+  EXPECT_FALSE(connection.IsActive());
+
+  PlugTestDevice("Test Duplex", AudioDeviceKind::InputOutput);
+  manager->ProcessChanges();
+  EXPECT_TRUE(log.Contains(logging::channel::Device, Severity::Info,
+                           "Recovering activation for connected device: Test Duplex [TEST]"));
+  EXPECT_TRUE(connection.IsActive());
+  EXPECT_FALSE(connection.Activate("Test Output [TEST]", 48000, 256));
+
+  audio::ChannelBuffer block(2, 256);
+  connection.Push(block.GetChannelSet());
+  connection.Deactivate();
+  EXPECT_FALSE(connection.IsActive());
+  EXPECT_TRUE(log.Contains(logging::channel::Device, Severity::Info, "Deactivated audio device: Test Duplex [TEST]"));
+  EXPECT_TRUE(connection.Activate("Test Output [TEST]", 48000, 256));
+}
+
+}  // namespace
+}  // namespace velmor::device

@@ -1,0 +1,233 @@
+#include "velmor/device/AudioDeviceStream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "DeviceTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFolders.h"
+#include "support/WaitUntil.h"
+#include "velmor/device/TestAudioCapture.h"
+#include "velmor/os/Threads.h"
+
+namespace velmor::device {
+namespace {
+
+using logging::Severity;
+using velmor::testing::LogCapture;
+using velmor::testing::WaitUntil;
+
+// A value printed by sox's `stat` of the file's first channel, such as "Rough   frequency". (Over
+// both channels at once, sox reads interleaved pairs and understates the frequency.)
+double SoxStat(const std::string& file, const std::string& name) {
+  const std::string output = testing::RunCommand("sox '" + file + "' -n remix 1 stat");
+  const std::size_t at = output.find(name + ":");
+  return at == std::string::npos ? -1.0 : std::stod(output.substr(at + name.size() + 1));
+}
+
+std::string CaptureFile(const std::string& name) {
+  return (velmor::testing::TestHome() / name).string();
+}
+
+class AudioDeviceStreamTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<AudioDevice> Start(const std::string& input, const std::string& output, double rate, int size) {
+    AudioDeviceManager::Creation created = manager_->CreateDevice(input, output, nullptr);
+    EXPECT_EQ(created.code, 0) << created.error;
+    if (!created.device || !created.device->Activate(rate, size, std::nullopt, std::nullopt, stream_)) return nullptr;
+    return std::move(created.device);
+  }
+
+  // Keeps the output ring full from the engine side, one block of `fill` at a time.
+  void KeepOutputFull(std::function<void(audio::ChannelSet&)> fill) {
+    engine_.onProcess = [this, fill = std::move(fill)](audio::ChannelSet&, audio::ChannelSet&) {
+      audio::ChannelSet block = pushed_.GetChannelSet();
+      while (stream_.OutputRing()->FreeBlocks() > 0) {
+        fill(block);
+        stream_.Push(block);
+      }
+    };
+  }
+
+  testing::ScopedJuce juce_;
+  std::unique_ptr<AudioDeviceManager> manager_ = testing::MakeManagerWithTestDevices();
+  testing::FakeEngine engine_;
+  AudioDeviceStream stream_{engine_};
+  audio::ChannelBuffer pushed_;
+};
+
+TEST_F(AudioDeviceStreamTest, RefusesPushesBeforeItIsPreparedWithOneWarning) {
+  LogCapture log;
+  audio::ChannelBuffer block(2, 256);
+  EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
+  EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
+  EXPECT_EQ(log.Messages(logging::channel::Device, Severity::Warning),
+            std::vector<std::string>{"Prepare must be called to initialize the buffers and other required variables "
+                                     "prior to processing any audio."});
+  EXPECT_EQ(stream_.SampleRate(), 0.0);
+  stream_.AboutToStart(256, 48000, 6, 8, {});
+  EXPECT_EQ(engine_.start.outputs, 2u);
+  EXPECT_EQ(engine_.start.inputs, 6u);
+  EXPECT_EQ(stream_.InputRing()->Channels(), 6u);
+  EXPECT_EQ(stream_.Prepared(), 256u);
+}
+
+TEST_F(AudioDeviceStreamTest, StartsTheEngineAndCallsItOnTheDeviceThreadWithTheOutputFilled) {
+  pushed_.Allocate(2, 256);
+  float next = 1.0f;
+  std::atomic<int> matched{0};
+  float expected = 0.0f;  // device thread only
+  engine_.onProcess = [&](audio::ChannelSet&, audio::ChannelSet& output) {
+    if (expected != 0.0f && output.channels[1][255] == expected) matched.fetch_add(1);
+    audio::ChannelSet block = pushed_.GetChannelSet();
+    for (std::uint64_t c = 0; c < 2; ++c) std::fill_n(block.channels[c], 256, next);
+    expected = stream_.Push(block) ? next : 0.0f;
+    next += 1.0f;
+  };
+  auto device = Start("Test Duplex [TEST]", "Test Duplex [TEST]", 48000, 256);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(engine_.start.bufferSize, 256u);
+  EXPECT_EQ(engine_.start.sampleRate, 48000.0);
+  EXPECT_EQ(engine_.start.inputs, 2u);
+  EXPECT_EQ(engine_.start.outputs, 2u);
+  EXPECT_EQ(engine_.start.maxRenderWorkers, 8u);
+  EXPECT_FALSE(engine_.start.hasObserverFactory);
+  ASSERT_TRUE(WaitUntil([&] { return matched.load() >= 10; }));
+  EXPECT_TRUE(engine_.processOnDeviceThread.load());
+  device.reset();
+  EXPECT_EQ(engine_.stopped.load(), 1);
+  EXPECT_EQ(stream_.Prepared(), 0u);
+}
+
+// True when more threads want to run than the machine has: no thread then keeps real time.
+bool MachineIsOverloaded() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = 0.0;
+  loadavg >> load;
+  return load > static_cast<double>(os::HardwareThreadCount());
+}
+
+TEST_F(AudioDeviceStreamTest, TheTestOutputKeepsRealTimeWithoutDropoutsWhileTheRingStaysFull) {
+  if (MachineIsOverloaded()) GTEST_SKIP() << "the machine is overloaded; real-time pacing cannot be measured";
+  pushed_.Allocate(2, 256);
+  KeepOutputFull([](audio::ChannelSet& block) { block.ClearFrames(0, block.frameCount); });
+  auto device = Start("", "Test Output [TEST]", 48000, 256);
+  ASSERT_TRUE(device);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+  const AudioDeviceStream::Metrics metrics = stream_.GetMetrics();
+  device.reset();
+  EXPECT_NEAR(static_cast<double>(metrics.count), 937.5, 937.5 * 0.02);
+  EXPECT_NEAR(metrics.meanPeriodMs, 5.333, 0.5);
+  EXPECT_EQ(metrics.dropoutCount, 0u);
+  EXPECT_EQ(metrics.allocationCount, 0u);
+}
+
+TEST_F(AudioDeviceStreamTest, TheExportReadsPushedBlocksWithoutADevice) {
+  stream_.AboutToStart(1024, 44100, 0, 2, {});
+  EXPECT_EQ(engine_.start.bufferSize, 1024u);
+  audio::ChannelBuffer block(2, 1024);
+  audio::ChannelSet source = block.GetChannelSet();
+  testing::FillSine(source, 1000, 44100, 0.5f, 0);
+  source.channels[1][7] = 0.25f;
+  ASSERT_TRUE(stream_.Push(source));
+  audio::ChannelBuffer read(2, 1024);
+  audio::ChannelSet destination = read.GetChannelSet();
+  ASSERT_TRUE(stream_.ReadExport(destination, 3'000'000));
+  for (std::uint64_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(std::equal(source.channels[c], source.channels[c] + 1024, destination.channels[c]));
+  }
+
+  LogCapture log;
+  audio::ChannelBuffer tooLarge(2, 1025);
+  audio::ChannelSet large = tooLarge.GetChannelSet();
+  ASSERT_TRUE(stream_.Push(source));
+  EXPECT_FALSE(stream_.ReadExport(large, 3'000'000));
+  EXPECT_TRUE(log.Contains(logging::channel::Device, Severity::Warning, "Invalid export output channel set size"));
+
+  ASSERT_TRUE(stream_.ReadExport(destination, 1000));
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(stream_.ReadExport(destination, 1000));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::microseconds(1000));
+}
+
+TEST_F(AudioDeviceStreamTest, TheDuplexDeviceReturnsItsOutputOneBlockLater) {
+  pushed_.Allocate(2, 64);
+  constexpr std::uint64_t kImpulseFrame = 10;
+  std::atomic<int> playedAt{-1};
+  std::atomic<int> heardAt{-1};
+  int callback = 0;  // device thread only
+  engine_.onProcess = [&](audio::ChannelSet& input, audio::ChannelSet& output) {
+    if (callback == 3) {
+      audio::ChannelSet block = pushed_.GetChannelSet();
+      block.ClearFrames(0, 64);
+      block.channels[0][kImpulseFrame] = 1.0f;
+      stream_.Push(block);
+    }
+    if (output.channels[0][kImpulseFrame] == 1.0f) playedAt.store(callback);
+    if (input.channels[0][kImpulseFrame] == 1.0f) heardAt.store(callback);
+    ++callback;
+  };
+  auto device = Start("Test Duplex [TEST]", "Test Duplex [TEST]", 48000, 64);
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(WaitUntil([&] { return heardAt.load() >= 0; }));
+  device.reset();
+  EXPECT_EQ(playedAt.load(), 4);
+  EXPECT_EQ(heardAt.load(), 5);
+}
+
+TEST_F(AudioDeviceStreamTest, TheTestInputDeliversA440HzSineAtHalfScaleThroughTheInputRing) {
+  const std::string file = CaptureFile("input.wav");
+  std::unique_ptr<TestAudioCapture> capture = TestAudioCapture::Open(file, 48000, 256);
+  ASSERT_TRUE(capture);
+  audio::ChannelBuffer block(2, 256);
+  std::atomic<int> blocks{0};
+  engine_.onProcess = [&](audio::ChannelSet&, audio::ChannelSet&) {
+    audio::ChannelSet read = block.GetChannelSet();
+    while (stream_.InputRing()->Read(read, 1, 0)) {
+      capture->Push(read.channels[0], read.channels[1]);
+      blocks.fetch_add(1);
+    }
+  };
+  auto device = Start("Test Input [TEST]", "", 48000, 256);
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(WaitUntil([&] { return blocks.load() >= 190; }));
+  device.reset();
+  capture.reset();
+  EXPECT_NEAR(SoxStat(file, "Rough   frequency"), 440, 3);
+  EXPECT_NEAR(SoxStat(file, "Maximum amplitude"), 0.5, 0.001);
+}
+
+TEST_F(AudioDeviceStreamTest, TheTestOutputWritesWhatItPlaysToTheCaptureFile) {
+  const std::string file = CaptureFile("capture.wav");
+  velmor::testing::ScopedEnvironment environment("VELMOR_TEST_AUDIO_CAPTURE", file);
+  constexpr std::uint64_t kBlocks = 375;  // 2.0 s of 256 frames at 48 kHz
+  pushed_.Allocate(2, 256);
+  std::uint64_t position = 0;  // device thread only
+  engine_.onProcess = [&](audio::ChannelSet&, audio::ChannelSet&) {
+    audio::ChannelSet block = pushed_.GetChannelSet();
+    while (position < kBlocks * 256 && stream_.OutputRing()->FreeBlocks() > 0) {
+      testing::FillSine(block, 1000, 48000, 0.5f, position);
+      stream_.Push(block);
+      position += 256;
+    }
+  };
+  auto device = Start("", "Test Output [TEST]", 48000, 256);
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(WaitUntil([&] { return engine_.processCalls.load() >= static_cast<int>(kBlocks) + 1; }));
+  device.reset();
+  EXPECT_EQ(testing::RunCommand("soxi -r '" + file + "'"), "48000\n");
+  EXPECT_EQ(testing::RunCommand("soxi -c '" + file + "'"), "2\n");
+  EXPECT_NEAR(std::stod(testing::RunCommand("soxi -D '" + file + "'")), 2.0, 0.02);
+  EXPECT_NEAR(SoxStat(file, "Rough   frequency"), 1000, 5);
+  EXPECT_NEAR(SoxStat(file, "Maximum amplitude"), 0.5, 0.001);
+  EXPECT_NE(testing::RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file + "'")
+                .find("pcm_f32le"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::device
