@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioDecoderFactoryTest,
                                            Case{"t.flac", "a.FLAC", 48000, 96000},
                                            Case{"t.ogg", "a.ogg", 44100, 44100},
                                            Case{"t.mp3", "a.wl.mp3", 44100, 44100},
+                                           Case{"id3.mp3", "a.Mp3", 44100, 44100},
                                            Case{"t.m4a", "a.M4A", 44100, 44100}),
                          [](const auto& info) { return std::to_string(info.index); });
 

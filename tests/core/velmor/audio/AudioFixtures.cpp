@@ -28,6 +28,9 @@ const std::map<std::string, std::string>& Recipes() {
       {"t.flac", "sox -n -r 48000 -c 2 -b 16 {out} synth 2.0 sine 1000 vol 0.5"},
       {"t.ogg", "sox -n -r 44100 -c 2 {out} synth 1.0 sine 440 vol 0.5"},
       {"t.mp3", "lame --quiet --cbr -b 320 {s16.wav} {out}"},
+      // Tags before the first frame, as most bought and downloaded MP3s have.
+      {"id3.mp3",
+       "lame --quiet --cbr -b 320 --add-id3v2 --pad-id3v2-size 4096 --tt Title --ta Artist {s16.wav} {out}"},
       {"t.m4a",
        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:a aac {out}"},
       {"s16-192k.wav", "sox -n -r 192000 -c 2 -b 16 {out} synth 0.1 sine 440 vol 0.5"},

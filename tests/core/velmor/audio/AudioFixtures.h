@@ -10,8 +10,8 @@
 namespace velmor::testing {
 
 // The path of a named audio fixture, made by sox, ffmpeg or lame on first use in this test
-// process: "s16.wav", "s24.wav", "f32.wav", "mono.wav", "u8.wav", "s16.aiff", "s16.aifc",
-// "t.flac", "t.ogg", "t.mp3", "t.m4a", "bad.wav". Fails the test when the tool fails.
+// process: one of the recipe table's names in AudioFixtures.cpp ("s16.wav", "t.flac", "t.mp3",
+// ...) or "bad.wav", a text file. Fails the test when the tool fails.
 std::filesystem::path AudioFixture(const std::string& name);
 
 // Runs a shell command and returns what it printed; `ok` tells whether it exited with 0.
