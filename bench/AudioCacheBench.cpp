@@ -1,32 +1,28 @@
-// The audio cache: what a voice pays to read a block on the audio thread, and what a long
-// source costs to load through the store compared with reading its decoder once.
+// The audio cache: what a voice pays to read a block on the audio thread, and what loading a
+// five-minute file through the store costs against reading its decoder once, in the same run.
+// Compare BM_StoreRequestToComplete/<format> (request to every audio chunk held; the counter
+// derived_ms adds the waveform's decimations and frequency bands) with BM_DecoderReadOnce/<format>.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <chrono>
+#include <memory>
+#include <string>
 
-#include "SyntheticDecoder.h"
+#include "AudioBenchFiles.h"
 #include "velmor/audio/AudioCacheStore.h"
+#include "velmor/audio/AudioDecoderFactory.h"
+#include "velmor/audio/RegionCacheStrategy.h"
 #include "velmor/thread/OperationQueue.h"
 
 namespace {
 
 using velmor::audio::AudioCache;
 using velmor::audio::AudioCacheStore;
-using velmor::audio::AudioDecoder;
 using velmor::audio::ChannelBuffer;
 using velmor::audio::ChannelSet;
-using velmor::audio::testing::SyntheticDecoder;
 
-// Five minutes at 44.1 kHz.
-constexpr std::uint32_t kLongSource = 5 * 60 * 44100;
-
-SyntheticDecoder::Options LongSource() {
-  SyntheticDecoder::Options options;
-  options.length = kLongSource;
-  return options;
-}
+constexpr int kLongSeconds = 5 * 60;
+const char* const kFormats[] = {"flac", "mp3"};
 
 void BM_AudioCacheRead256(benchmark::State& state) {
   AudioCache cache("bench", 44100, 4 * AudioCache::kChunkFrames);
@@ -42,42 +38,58 @@ void BM_AudioCacheRead256(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioCacheRead256)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The bare decoder reading the whole file in chunk-sized blocks, as the store's jobs do.
 void BM_DecoderReadOnce(benchmark::State& state) {
+  const auto path = velmor::bench::SweepFile(kLongSeconds, kFormats[state.range(0)]);
+  state.SetLabel(kFormats[state.range(0)]);
   ChannelBuffer buffer(2, AudioCache::kChunkFrames);
   for (auto _ : state) {
-    SyntheticDecoder decoder(LongSource());
-    for (std::uint64_t position = 0; position < kLongSource; position += AudioCache::kChunkFrames) {
+    auto decoder = velmor::audio::CreateAudioDecoder(path);
+    const std::uint64_t length = decoder->GetLengthInFrames();
+    for (std::uint64_t position = 0; position < length; position += AudioCache::kChunkFrames) {
       ChannelSet set = buffer.GetChannelSet();
-      decoder.Read(position, set);
+      decoder->Read(position, set);
     }
   }
 }
-BENCHMARK(BM_DecoderReadOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecoderReadOnce)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A kind-0 request as the waveform makes it: once ready, a strategy asks for its eight
+// decimation steps and the frequency bands.
 void BM_StoreRequestToComplete(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "velmor-audio-cache-bench";
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "long.wav";
-  std::ofstream(path).put('x');
+  using Clock = std::chrono::steady_clock;
+  const auto path = velmor::bench::SweepFile(kLongSeconds, kFormats[state.range(0)]);
+  state.SetLabel(kFormats[state.range(0)]);
   velmor::thread::OperationQueue::Configuration configuration;
   configuration.threadCount = 8;
   velmor::thread::OperationQueue queue(configuration, "StudioOperationQueue");
+  double derivedSeconds = 0;
   for (auto _ : state) {
-    AudioCacheStore store(
-        queue, [](const std::filesystem::path&) -> std::unique_ptr<AudioDecoder> {
-          return std::make_unique<SyntheticDecoder>(LongSource());
-        },
-        -1);
+    const auto start = Clock::now();
+    AudioCacheStore store(queue, velmor::audio::CreateAudioDecoder, -1);
+    auto strategy = std::make_shared<velmor::audio::RegionCacheStrategy>(1, std::vector<int>{1});
+    strategy->SetDecimationLevels({12, 24, 48, 96, 193, 386, 773, 1547});
     std::shared_ptr<AudioCache> cache;
     const auto request = store.MakeRequest(0);
-    store.UpdateRequest(path.string(), [&cache](std::shared_ptr<AudioCache> ready, auto) { cache = ready; }, request);
-    while (!cache || !cache->IsLevelReady() || !cache->IsDerivedComplete()) {
+    store.UpdateRequest(
+        path.string(),
+        [&](std::shared_ptr<AudioCache> ready, auto) {
+          cache = ready;
+          strategy->SetActiveRegion(0, cache->GetLength());
+          store.AddStrategy(cache->GetIdentifier(), strategy);
+        },
+        request);
+    auto audioDone = Clock::time_point::max();
+    while (!cache || !cache->IsDerivedComplete() || audioDone == Clock::time_point::max()) {
       queue.ProcessCompletions();
       store.ProcessMainThread();
+      if (audioDone == Clock::time_point::max() && cache && cache->IsLevelReady()) audioDone = Clock::now();
     }
+    state.SetIterationTime(std::chrono::duration<double>(audioDone - start).count());
+    derivedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
-  std::filesystem::remove_all(folder);
+  state.counters["derived_ms"] = benchmark::Counter(derivedSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StoreRequestToComplete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRequestToComplete)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

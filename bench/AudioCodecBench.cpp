@@ -4,58 +4,26 @@
 // BM_Mp3Encode against BM_LameEncode.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AudioBenchFiles.h"
 #include "velmor/audio/AudioDecoderFactory.h"
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/audio/MP3AudioEncoder.h"
 
 namespace {
 
-constexpr double kSeconds = 60.0;
+constexpr int kSeconds = 60;
 constexpr std::uint64_t kRate = 44100;
-constexpr std::uint64_t kFrames = static_cast<std::uint64_t>(kSeconds * kRate);
+constexpr std::uint64_t kFrames = static_cast<std::uint64_t>(kSeconds) * kRate;
 const char* const kFormats[] = {"wav", "flac", "ogg", "mp3"};
 
-// The run's scratch folder, removed when the program ends.
-const std::filesystem::path& Folder() {
-  struct Scratch {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("velmor-codec-bench-" + std::to_string(::getpid()));
-    Scratch() { std::filesystem::create_directories(path); }
-    ~Scratch() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Scratch scratch;
-  return scratch.path;
-}
-
-void Run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
 // A minute of a sine sweep in each format, made once per run.
-std::filesystem::path Fixture(const std::string& format) {
-  const auto wav = Folder() / "in.wav";
-  if (!std::filesystem::exists(wav)) {
-    Run("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth 60 sine 100-8000 vol 0.5");
-  }
-  const auto path = Folder() / ("in." + format);
-  if (std::filesystem::exists(path)) return path;
-  if (format == "mp3") Run("lame --quiet --cbr -b 320 '" + wav.string() + "' '" + path.string() + "'");
-  else Run("sox '" + wav.string() + "' '" + path.string() + "'");
-  return path;
-}
+std::filesystem::path Fixture(const std::string& format) { return velmor::bench::SweepFile(kSeconds, format); }
 
 void SetFrameRate(benchmark::State& state) {
   state.counters["frames_per_second"] =
@@ -83,7 +51,7 @@ BENCHMARK(BM_Decode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_SoxDecode(benchmark::State& state) {
   const auto path = Fixture(kFormats[state.range(0)]);
   state.SetLabel(kFormats[state.range(0)]);
-  for (auto _ : state) Run("sox '" + path.string() + "' -t f32 /dev/null");
+  for (auto _ : state) velmor::bench::RunCommand("sox '" + path.string() + "' -t f32 /dev/null");
   SetFrameRate(state);
 }
 BENCHMARK(BM_SoxDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -95,7 +63,7 @@ void BM_Mp3Encode(benchmark::State& state) {
   for (std::uint64_t i = 0; i < kBlock; ++i) {
     set.channels[0][i] = set.channels[1][i] = 0.5f * static_cast<float>(std::sin(i * 0.0627));
   }
-  const auto out = Folder() / "out.mp3";
+  const auto out = velmor::bench::ScratchFolder() / "out.mp3";
   for (auto _ : state) {
     auto stream = std::make_shared<std::ofstream>(out, std::ios::binary | std::ios::trunc);
     velmor::audio::MP3AudioEncoder encoder(stream, kRate, static_cast<std::uint64_t>(5.0 * kRate), 2);
@@ -108,8 +76,8 @@ BENCHMARK(BM_Mp3Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LameEncode(benchmark::State& state) {
   const auto wav = Fixture("wav");
-  const auto out = Folder() / "lame.mp3";
-  for (auto _ : state) Run("lame --quiet --cbr -b 320 '" + wav.string() + "' '" + out.string() + "'");
+  const auto out = velmor::bench::ScratchFolder() / "lame.mp3";
+  for (auto _ : state) velmor::bench::RunCommand("lame --quiet --cbr -b 320 '" + wav.string() + "' '" + out.string() + "'");
   SetFrameRate(state);
 }
 BENCHMARK(BM_LameEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

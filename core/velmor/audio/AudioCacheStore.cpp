@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "velmor/URI.h"
 #include "velmor/logging/EscapeForLog.h"
@@ -16,10 +18,13 @@ namespace velmor::audio {
 namespace {
 
 constexpr std::uint64_t kMaxRunningJobs = 2;
+// Derived data is computed beside the decoding, so that it never delays the audio.
+constexpr std::uint64_t kMaxRunningDerives = 2;
 constexpr std::uint64_t kChunksPerJob = 8;
 constexpr std::int64_t kDefaultLimitInMb = 500;
 constexpr std::uint64_t kBytesPerMb = 1024 * 1024;
 constexpr char kCachePrefix[] = "cache://";
+constexpr RangeSet::Range kWholeLength{0, std::numeric_limits<std::uint64_t>::max()};
 
 bool IsMade(const std::string& key) { return key.starts_with(kCachePrefix); }
 
@@ -48,12 +53,15 @@ struct AudioCacheStore::Job {
   std::shared_ptr<AudioCache> cache;
   std::vector<std::uint64_t> chunks;  // Decode: the chunks to decode
   bool resetDerived = false;          // Derive: forget derived data first
+  RangeSet frames;                    // Derive: the frames whose derived data to compute
   // Results.
   AudioCacheStatus status = kAudioCacheReady;
   std::vector<std::uint64_t> decoded;
+  RangeSet derived;
   bool failed = false;
 
   void Run(thread::Operation& operation);
+  void ComputeDerived(thread::Operation& operation);
   bool OpenDecoder();
   bool DecodeChunk(std::uint64_t index);
 };
@@ -70,18 +78,21 @@ struct AudioCacheStore::Resource {
   std::vector<std::weak_ptr<Request>> requests;
   std::vector<std::shared_ptr<CacheStrategy>> strategies;
   std::unique_ptr<AudioDecoder> decoder;
-  std::uint64_t operation = 0;  // the running job's handle, 0 when none
+  std::uint64_t operation = 0;        // the running open or decode job's handle, 0 when none
+  std::uint64_t deriveOperation = 0;  // the running derive job's handle, 0 when none
   std::vector<bool> decodedOnce;
   bool complete = false;
   bool decodeFailed = false;
   std::set<std::uint64_t> wanted;
-  bool deriveNeeded = false;
+  RangeSet deriveFrames;  // frames whose derived data waits for a derive job
   bool resetDerived = false;
   bool blocked = false;
   std::uint64_t age = 0;
   std::uint64_t lastUse = 0;
   // Listener updates waiting for the next turn: (mask, first, end).
   std::vector<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>> updates;
+
+  bool Busy() const { return operation != 0 || deriveOperation != 0; }
 };
 
 // A request completion, or a listener update, run after the store's own work of a turn.
@@ -103,8 +114,7 @@ void AudioCacheStore::Job::Run(thread::Operation& operation) {
     cache = std::make_shared<AudioCache>(key, decoder->GetSampleRate(), decoder->GetLengthInFrames());
     chunks = {0};
   } else if (kind == Derive) {
-    if (resetDerived) cache->ResetDerived();
-    cache->ComputeDerived(0, cache->GetLength());
+    ComputeDerived(operation);
     return;
   }
   if (!decoder && !OpenDecoder()) {
@@ -117,6 +127,19 @@ void AudioCacheStore::Job::Run(thread::Operation& operation) {
       failed = true;
       if (kind == Open) status = kAudioCacheDecodeFailed;
       return;
+    }
+  }
+}
+
+void AudioCacheStore::Job::ComputeDerived(thread::Operation& operation) {
+  if (resetDerived) cache->ResetDerived();
+  const RangeSet present = frames.Clip({0, cache->GetLength()});
+  for (const RangeSet::Range& range : present.Ranges()) {
+    for (std::uint64_t first = range.start; first < range.end; first += AudioCache::kChunkFrames) {
+      if (operation.IsCancelled()) return;
+      const std::uint64_t end = std::min(range.end, first + AudioCache::kChunkFrames);
+      cache->ComputeDerived(first, end);
+      derived.Add({first, end});
     }
   }
 }
@@ -139,10 +162,7 @@ bool AudioCacheStore::Job::DecodeChunk(std::uint64_t index) {
                             << first + set.frameCount;
     return false;
   }
-  if (cache->PublishChunk(index, std::move(chunk))) {
-    cache->ComputeDerived(first, first + AudioCache::kChunkFrames);
-    decoded.push_back(index);
-  }
+  if (cache->PublishChunk(index, std::move(chunk))) decoded.push_back(index);
   return true;
 }
 
@@ -153,6 +173,7 @@ AudioCacheStore::AudioCacheStore(thread::OperationQueue& queue, DecoderFactory d
 AudioCacheStore::~AudioCacheStore() {
   for (auto& [key, resource] : resources_) {
     if (resource->operation != 0) queue_.AbortAndWait(resource->operation);
+    if (resource->deriveOperation != 0) queue_.AbortAndWait(resource->deriveOperation);
   }
 }
 
@@ -253,7 +274,7 @@ std::shared_ptr<AudioCache> AudioCacheStore::RequestCache(const std::string& nam
   Resource* resource = Find(key);
   if (resource != nullptr) {
     if (auto cache = resource->madeCache.lock()) return cache;
-    if (resource->operation == 0) resources_.erase(key);
+    if (!resource->Busy()) resources_.erase(key);
     resource = nullptr;
   }
   auto cache = std::make_shared<AudioCache>(key, sampleRate, length);
@@ -303,7 +324,7 @@ void AudioCacheStore::RemoveStrategy(const std::string& identifier, const std::s
 
 void AudioCacheStore::MarkResourceChanged(const std::string& identifier) {
   if (Resource* resource = Find(identifier)) {
-    resource->deriveNeeded = true;
+    resource->deriveFrames.Add(kWholeLength);
     resource->resetDerived = true;
   }
 }
@@ -315,13 +336,14 @@ void AudioCacheStore::ReleasePaths(const std::vector<std::string>& paths) {
     if (resource == nullptr) continue;
     resource->blocked = true;
     keys.push_back(resource->key);
-    if (resource->operation == 0) continue;
-    if (thread::Operation* operation = queue_.FindOperation(resource->operation)) operation->Cancel();
+    for (const std::uint64_t handle : {resource->operation, resource->deriveOperation}) {
+      if (thread::Operation* operation = handle == 0 ? nullptr : queue_.FindOperation(handle)) operation->Cancel();
+    }
   }
   const auto running = [this, &keys] {
     return std::any_of(keys.begin(), keys.end(), [this](const std::string& key) {
       const Resource* resource = Find(key);
-      return resource != nullptr && resource->operation != 0;
+      return resource != nullptr && resource->Busy();
     });
   };
   while (running()) {
@@ -380,7 +402,7 @@ void AudioCacheStore::Prune() {
   std::erase_if(resources_, [](const auto& entry) {
     Resource& resource = *entry.second;
     std::erase_if(resource.requests, [](const std::weak_ptr<Request>& held) { return held.expired(); });
-    if (resource.operation != 0) return false;
+    if (resource.Busy()) return false;
     // A failure is not kept once nobody waits for it, so that a later request tries again.
     const bool failedAndUnused = resource.state == Resource::Failed && resource.requests.empty();
     return failedAndUnused || (resource.made && resource.madeCache.expired());
@@ -397,11 +419,11 @@ void AudioCacheStore::UpdateWants(Resource& resource) {
     const auto& strategyLevels = strategy->GetDecimationLevels();
     levels.insert(strategyLevels.begin(), strategyLevels.end());
   }
-  if (cache->SetDecimationLevels(levels)) resource.deriveNeeded = true;
+  if (cache->SetDecimationLevels(levels)) resource.deriveFrames.Add(kWholeLength);
   // Eviction can take a chunk before the derived steps it shares with its neighbour were
   // computed: once every chunk was decoded, bring back what the missing steps need.
-  if (resource.made || !resource.complete || resource.decodeFailed || resource.operation != 0 ||
-      cache->IsDerivedComplete()) {
+  if (resource.made || !resource.complete || resource.decodeFailed || resource.Busy() ||
+      !resource.deriveFrames.Empty() || cache->IsDerivedComplete()) {
     return;
   }
   bool allHeld = true;
@@ -410,7 +432,7 @@ void AudioCacheStore::UpdateWants(Resource& resource) {
     allHeld = false;
     resource.wanted.insert(index);
   }
-  if (allHeld) resource.deriveNeeded = true;
+  if (allHeld) resource.deriveFrames.Add(kWholeLength);
 }
 
 void AudioCacheStore::CollectDeliveries(Resource& resource, std::vector<Delivery>& deliveries) {
@@ -477,56 +499,84 @@ std::vector<std::uint64_t> AudioCacheStore::ChunksToDecode(const Resource& resou
 }
 
 void AudioCacheStore::ScheduleJobs() {
-  while (runningJobs_ < kMaxRunningJobs) {
-    Resource* best = nullptr;
-    for (auto& [key, resource] : resources_) {
-      if (resource->operation != 0 || resource->blocked) continue;
-      const bool opening = resource->state == Resource::Opening;
-      const bool work = opening || resource->deriveNeeded ||
-                        (resource->state == Resource::Ready && !ChunksToDecode(*resource).empty());
-      if (!work || (!opening && PriorityOf(*resource) == CacheStrategy::ZERO && !resource->deriveNeeded)) continue;
-      if (best == nullptr || PriorityOf(*resource) > PriorityOf(*best) ||
-          (PriorityOf(*resource) == PriorityOf(*best) && resource->age < best->age)) {
-        best = resource.get();
-      }
-    }
-    if (best == nullptr || !StartJob(*best)) return;
+  const auto wantsDecode = [this](const Resource& resource) {
+    if (resource.operation != 0) return false;
+    if (resource.state == Resource::Opening) return true;
+    return resource.state == Resource::Ready && PriorityOf(resource) != CacheStrategy::ZERO &&
+           !ChunksToDecode(resource).empty();
+  };
+  const auto wantsDerive = [this](const Resource& resource) {
+    return resource.deriveOperation == 0 && !resource.deriveFrames.Empty() && CacheOf(resource) != nullptr;
+  };
+  for (Resource* next = nullptr; runningJobs_ < kMaxRunningJobs && (next = MostUrgent(wantsDecode)) != nullptr;) {
+    if (!StartDecode(*next)) break;
+  }
+  for (Resource* next = nullptr; runningDerives_ < kMaxRunningDerives && (next = MostUrgent(wantsDerive)) != nullptr;) {
+    if (!StartDerive(*next)) break;
   }
 }
 
-bool AudioCacheStore::StartJob(Resource& resource) {
+AudioCacheStore::Resource* AudioCacheStore::MostUrgent(const std::function<bool(const Resource&)>& wantsWork) {
+  Resource* best = nullptr;
+  for (auto& [key, resource] : resources_) {
+    if (resource->blocked || !wantsWork(*resource)) continue;
+    if (best == nullptr || PriorityOf(*resource) > PriorityOf(*best) ||
+        (PriorityOf(*resource) == PriorityOf(*best) && resource->age < best->age)) {
+      best = resource.get();
+    }
+  }
+  return best;
+}
+
+std::shared_ptr<AudioCacheStore::Job> AudioCacheStore::MakeJob(const Resource& resource) const {
   auto job = std::make_shared<Job>();
   job->key = resource.key;
   job->path = resource.key;
   job->decoderFactory = decoderFactory_;
   job->cache = CacheOf(resource);
+  return job;
+}
+
+bool AudioCacheStore::StartDecode(Resource& resource) {
+  auto job = MakeJob(resource);
   if (resource.state == Resource::Opening) {
     job->kind = Job::Open;
-  } else if (resource.deriveNeeded) {
-    job->kind = Job::Derive;
-    job->resetDerived = resource.resetDerived;
-    resource.deriveNeeded = false;
-    resource.resetDerived = false;
   } else {
     job->kind = Job::Decode;
     job->chunks = ChunksToDecode(resource);
     job->decoder = std::move(resource.decoder);
     for (const std::uint64_t index : job->chunks) resource.wanted.erase(index);
   }
-  const std::weak_ptr<thread::Lifetime<AudioCacheStore>> alive = lifetime_;
-  resource.operation = queue_.AddNamedOperation(
-      "AudioCacheStore", [job](thread::Operation& operation) { job->Run(operation); },
-      [alive, job](thread::Operation&) {
-        if (const auto lifetime = alive.lock()) lifetime->GetOwner()->OnJobDone(job);
-      },
-      {});
+  resource.operation = Launch(job);
   if (resource.operation == 0) return false;
   ++runningJobs_;
   return true;
 }
 
+bool AudioCacheStore::StartDerive(Resource& resource) {
+  auto job = MakeJob(resource);
+  job->kind = Job::Derive;
+  job->frames = std::exchange(resource.deriveFrames, {});
+  job->resetDerived = std::exchange(resource.resetDerived, false);
+  resource.deriveOperation = Launch(job);
+  if (resource.deriveOperation == 0) return false;
+  ++runningDerives_;
+  return true;
+}
+
+std::uint64_t AudioCacheStore::Launch(const std::shared_ptr<Job>& job) {
+  const std::weak_ptr<thread::Lifetime<AudioCacheStore>> alive = lifetime_;
+  return queue_.AddNamedOperation(
+      "AudioCacheStore", [job](thread::Operation& operation) { job->Run(operation); },
+      [alive, job](thread::Operation&) {
+        if (const auto lifetime = alive.lock()) lifetime->GetOwner()->OnJobDone(job);
+      },
+      {});
+}
+
 void AudioCacheStore::OnJobDone(const std::shared_ptr<Job>& job) {
-  --runningJobs_;
+  const bool derive = job->kind == Job::Derive;
+  --(derive ? runningDerives_ : runningJobs_);
   Resource* resource = Find(job->key);
   if (resource == nullptr) {
     // Re-keyed while the job ran.
@@ -535,7 +585,13 @@ void AudioCacheStore::OnJobDone(const std::shared_ptr<Job>& job) {
     }
   }
   if (resource == nullptr) return;
-  resource->operation = 0;
+  (derive ? resource->deriveOperation : resource->operation) = 0;
+  if (derive) {
+    for (const RangeSet::Range& range : job->derived.Ranges()) {
+      resource->updates.emplace_back(AudioCache::kDecimationMask | AudioCache::kFrequencyMask, range.start, range.end);
+    }
+    return;
+  }
   if (job->kind == Job::Open) {
     if (job->status != kAudioCacheReady) {
       resource->state = Resource::Failed;
@@ -547,17 +603,12 @@ void AudioCacheStore::OnJobDone(const std::shared_ptr<Job>& job) {
     resource->decodedOnce.assign(job->cache->GetChunkCount(), false);
   }
   if (job->decoder) resource->decoder = std::move(job->decoder);
-  if (job->failed && job->kind != Job::Derive) resource->decodeFailed = true;
-  const std::uint64_t length = resource->cache ? resource->cache->GetLength() : 0;
-  if (job->kind == Job::Derive) {
-    resource->updates.emplace_back(AudioCache::kDecimationMask | AudioCache::kFrequencyMask, 0, length);
-    return;
-  }
+  if (job->failed) resource->decodeFailed = true;
   for (const std::uint64_t index : job->decoded) {
     if (index < resource->decodedOnce.size()) resource->decodedOnce[index] = true;
     const std::uint64_t first = index * AudioCache::kChunkFrames;
-    resource->updates.emplace_back(AudioCache::kAudioMask | AudioCache::kDecimationMask | AudioCache::kFrequencyMask,
-                                   first, first + AudioCache::kChunkFrames);
+    resource->updates.emplace_back(AudioCache::kAudioMask, first, first + AudioCache::kChunkFrames);
+    resource->deriveFrames.Add({first, first + AudioCache::kChunkFrames});
   }
   resource->complete = std::all_of(resource->decodedOnce.begin(), resource->decodedOnce.end(), [](bool b) { return b; });
 }
@@ -582,7 +633,7 @@ bool AudioCacheStore::DropUnreferenced(std::uint64_t& used) {
   for (auto entry = resources_.begin(); entry != resources_.end(); ++entry) {
     const Resource& resource = *entry->second;
     const bool unreferenced = !resource.made && resource.requests.empty() && resource.strategies.empty() &&
-                              resource.operation == 0 && resource.cache && resource.cache.use_count() == 1;
+                              !resource.Busy() && resource.cache && resource.cache.use_count() == 1;
     if (unreferenced && (oldest == resources_.end() || resource.lastUse < oldest->second->lastUse)) oldest = entry;
   }
   if (oldest == resources_.end()) return false;

@@ -33,11 +33,13 @@ enum AudioCacheStatus : std::int32_t {
 // Design: every public function runs on the main thread (the owner thread of the operation
 // queue it is given). A resource is one file (keyed by its path) or one made cache (keyed by its
 // "cache://" identifier). Requests point at resources; strategies say what to keep. Work runs as
-// operations on the shared queue, at most two at a time and one per resource: opening a file
-// (existence, decoder, first chunk), decoding further chunks, recomputing derived data. Their
-// completions only record results; ProcessMainThread, once per pump turn after the queue's
-// completions, delivers request completions and listener updates, schedules work, evicts under
-// the size limit and frees chunks no reader can hold any more. It never blocks.
+// operations on the shared queue: opening a file (existence, decoder, first chunk) and decoding
+// further chunks, at most two at a time and one per resource; beside them, so that they never
+// wait for it, computing derived data of what was decoded, written or changed, again at most
+// two at a time and one per resource. Their completions only record results; ProcessMainThread,
+// once per pump turn after the queue's completions, delivers request completions and listener
+// updates, schedules work, evicts under the size limit and frees chunks no reader can hold any
+// more. It never blocks.
 class AudioCacheStore {
  public:
   using DecoderFactory = std::function<std::unique_ptr<AudioDecoder>(const std::filesystem::path&)>;
@@ -127,7 +129,13 @@ class AudioCacheStore {
   RangeSet ProtectedFrames(const Resource& resource) const;
   std::vector<std::uint64_t> ChunksToDecode(const Resource& resource) const;
   void ScheduleJobs();
-  bool StartJob(Resource& resource);
+  // The resource of the highest priority, then the oldest, that wants the work; null when none.
+  Resource* MostUrgent(const std::function<bool(const Resource&)>& wantsWork);
+  std::shared_ptr<Job> MakeJob(const Resource& resource) const;
+  bool StartDecode(Resource& resource);
+  bool StartDerive(Resource& resource);
+  // Queues the job; its handle, 0 when the queue refused it.
+  std::uint64_t Launch(const std::shared_ptr<Job>& job);
   void OnJobDone(const std::shared_ptr<Job>& job);
   void Evict();
   bool DropUnreferenced(std::uint64_t& used);
@@ -138,6 +146,7 @@ class AudioCacheStore {
   std::uint64_t sizeLimit_;
   std::map<std::string, std::unique_ptr<Resource>> resources_;
   std::uint64_t runningJobs_ = 0;
+  std::uint64_t runningDerives_ = 0;
   std::uint64_t nextAge_ = 0;
   bool overLimitWarned_ = false;
   std::shared_ptr<thread::Lifetime<AudioCacheStore>> lifetime_ =

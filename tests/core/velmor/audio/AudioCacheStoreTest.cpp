@@ -296,6 +296,56 @@ TEST_F(AudioCacheStoreTest, StrategyErrorsAreLoggedWithTheHook) {
   }
 }
 
+TEST_F(AudioCacheStoreTest, AddingAStrategyIsLoggedWhenTheAudioChannelIsVerbose) {
+  MakeStore();
+  auto cache = store_->RequestCache("x", 44100, 10);
+  const std::string id = cache->GetIdentifier();
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    LogCapture log;
+    logging::channel::Audio.SetVerbose(verbose);
+    store_->AddStrategy(id, std::make_shared<RegionCacheStrategy>(CacheStrategy::NORMAL));
+    logging::channel::Audio.SetVerbose(false);
+    const auto lines = log.Messages(logging::channel::Audio, logging::Severity::Info);
+    EXPECT_EQ(lines, verbose ? std::vector<std::string>{"Adding strategy for '" + id + "'"}
+                             : std::vector<std::string>{});
+  }
+}
+
+TEST_F(AudioCacheStoreTest, AnInvalidLimitFallsBackTo500MbWithAWarning) {
+  const std::vector<std::pair<std::int64_t, std::uint64_t>> cases = {{-1, 500}, {0, 500}, {-5, 500}, {3, 3}};
+  for (const auto& [limit, megabytes] : cases) {
+    SCOPED_TRACE(limit);
+    LogCapture log;
+    MakeStore(limit);
+    EXPECT_EQ(store_->GetSizeLimitInBytes(), megabytes * 1024 * 1024);
+    const auto warnings = log.Messages(logging::channel::Audio, logging::Severity::Warning);
+    const bool invalid = limit != -1 && limit < 1;
+    EXPECT_EQ(warnings, invalid ? std::vector<std::string>{"Audio cache store size limit " + std::to_string(limit) +
+                                                           " MB is invalid, using 500 MB"}
+                                : std::vector<std::string>{});
+  }
+}
+
+TEST_F(AudioCacheStoreTest, DataThatCannotBeEvictedPastTheLimitWarnsOncePerCrossing) {
+  MakeStore(1);
+  auto cache = store_->RequestCache("recording", 44100, 3 * kChunk);
+  ChannelBuffer block(2, 3 * kChunk);
+  LogCapture log;
+  cache->WriteBlock(0, block.GetChannelSet());
+  Pump();
+  Pump();
+  const std::vector<std::string> once = {"Audio cache store is over its size limit (1 MB in use)"};
+  EXPECT_EQ(log.Messages(logging::channel::Audio, logging::Severity::Warning), once);
+  // Back under the limit and over it again: a new crossing, a new warning.
+  cache.reset();
+  Pump();
+  cache = store_->RequestCache("recording", 44100, 3 * kChunk);
+  cache->WriteBlock(0, block.GetChannelSet());
+  Pump();
+  EXPECT_EQ(log.Messages(logging::channel::Audio, logging::Severity::Warning).size(), 2u);
+}
+
 TEST_F(AudioCacheStoreTest, DecimationLevelsOfStrategiesAreComputed) {
   const std::string path = AddFile("levels.wav", {});
   MakeStore();

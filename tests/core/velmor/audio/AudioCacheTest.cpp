@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/OperationTestSupport.h"
 #include "velmor/audio/RegionCacheStrategy.h"
 
 namespace velmor::audio {
@@ -60,6 +61,58 @@ TEST(AudioCacheTest, DecimatedDataIsCopiedBetweenCachesOfTheSameRate) {
   const AudioCache::LevelValues level = target.ReadLevel(10, 0, 1000);
   EXPECT_TRUE(level.complete);
   EXPECT_EQ(level.values[1], 0.75f);
+}
+
+// Runs CopyAudioData of `source` into `target` as an operation, cancelled first when asked;
+// gives its result and the progress it set.
+std::pair<bool, double> CopyOnWorker(AudioCache& target, const AudioCache& source, bool cancel) {
+  thread::OperationQueue queue(thread::testing::FixedWorkers(1), "Copy");
+  std::pair<bool, double> result{false, -1};
+  bool done = false;
+  queue.AddOperation(
+      [&](thread::Operation& operation) {
+        if (cancel) operation.Cancel();
+        result.first = target.CopyAudioData(operation, source);
+        result.second = operation.GetProgress().progress;
+      },
+      [&done](thread::Operation&) { done = true; });
+  EXPECT_TRUE(thread::testing::DrainUntil(queue, [&done] { return done; }));
+  return result;
+}
+
+TEST(AudioCacheTest, CopyAudioDataCopiesTheSourceUntilCancelledOrIncomplete) {
+  constexpr std::uint64_t kFrames = AudioCache::kChunkFrames + 1000;
+  AudioCache source("s", 44100, kFrames);
+  ChannelBuffer block(2, kFrames);
+  ChannelSet written = block.GetChannelSet();
+  for (std::uint64_t i = 0; i < kFrames; ++i) {
+    written.channels[0][i] = static_cast<float>(i % 100) / 100.0f;
+    written.channels[1][i] = -written.channels[0][i];
+  }
+  source.WriteBlock(0, written);
+  ChannelBuffer buffer(2, kFrames);
+  ChannelSet read = buffer.GetChannelSet();
+
+  AudioCache target("t", 44100, kFrames);
+  EXPECT_EQ(CopyOnWorker(target, source, false), std::make_pair(true, 1.0));
+  ASSERT_TRUE(target.Read(AudioCache::kAudio, 0, read).complete);
+  for (std::uint64_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(std::equal(read.channels[c], read.channels[c] + kFrames, written.channels[c])) << c;
+  }
+
+  AudioCache cancelled("c", 44100, kFrames);
+  EXPECT_FALSE(CopyOnWorker(cancelled, source, true).first);
+  EXPECT_FALSE(cancelled.HasChunk(0));
+
+  // A source missing its second chunk: the first is copied, then the copy stops.
+  AudioCache partial("p", 44100, kFrames);
+  ChannelSet head = written;
+  head.frameCount = 10;
+  partial.WriteBlock(0, head);
+  AudioCache fromPartial("f", 44100, kFrames);
+  EXPECT_FALSE(CopyOnWorker(fromPartial, partial, false).first);
+  EXPECT_TRUE(fromPartial.HasChunk(0));
+  EXPECT_FALSE(fromPartial.HasChunk(1));
 }
 
 TEST(AudioCacheTest, RegionStrategyResolvesItsRegion) {
