@@ -54,6 +54,7 @@ void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate
   outputFlowing_ = false;
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
   ResetMetrics();
+  pushedUnprepared_.store(false, std::memory_order_relaxed);
   warnedUnprepared_.store(false, std::memory_order_relaxed);
   prepared_.store(blockFrames, std::memory_order_release);
   engine_.AboutToStart(bufferSize, sampleRate, inputs, outputs, threads);
@@ -144,13 +145,16 @@ void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
 bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
   const std::uint64_t blockFrames = Prepared();
   if (blockFrames == 0) {
-    if (!warnedUnprepared_.exchange(true, std::memory_order_relaxed)) {
-      VELMOR_LOG_WARNING(Device) << "Prepare must be called to initialize the buffers and other required "
-                                    "variables prior to processing any audio.";
-    }
+    pushedUnprepared_.store(true, std::memory_order_relaxed);
     return false;
   }
   return output_->Write(output, output.frameCount / blockFrames);
+}
+
+void AudioDeviceStream::LogRefusedPushes() {
+  if (!pushedUnprepared_.load(std::memory_order_relaxed) || warnedUnprepared_.exchange(true)) return;
+  VELMOR_LOG_WARNING(Device) << "Prepare must be called to initialize the buffers and other required "
+                                "variables prior to processing any audio.";
 }
 
 bool AudioDeviceStream::ReadExport(audio::ChannelSet& output, std::uint64_t timeoutMicroseconds) {

@@ -43,9 +43,11 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   // Marks the stream unprepared, resets the metrics and forwards.
   void Stopped() override;
 
-  // Engine thread: queues the whole blocks of `output`. False when not prepared (logged once
-  // per preparation) or when the ring has no room.
+  // Engine thread: queues the whole blocks of `output`. False when not prepared (noted for
+  // LogRefusedPushes, since the engine thread never logs) or when the ring has no room.
   bool Push(const audio::ChannelSet& output);
+  // Main thread: logs a WARNING, once per preparation, when Push was called unprepared.
+  void LogRefusedPushes();
   // Export thread: takes one block of the output ring into `output` (frames ≤ one block),
   // polling every 3 µs for at most timeoutMicroseconds. False on time-out, when not prepared,
   // or for a set larger than a block.
@@ -88,6 +90,7 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   bool outputFlowing_ = false;
   std::atomic<std::uint64_t> prepared_{0};
   std::atomic<double> sampleRate_{0.0};
+  std::atomic<bool> pushedUnprepared_{false};
   std::atomic<bool> warnedUnprepared_{false};
   std::atomic<bool> idle_{false};
 

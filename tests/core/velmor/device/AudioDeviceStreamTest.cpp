@@ -60,11 +60,14 @@ class AudioDeviceStreamTest : public ::testing::Test {
   audio::ChannelBuffer pushed_;
 };
 
-TEST_F(AudioDeviceStreamTest, RefusesPushesBeforeItIsPreparedWithOneWarning) {
+TEST_F(AudioDeviceStreamTest, RefusesPushesBeforeItIsPreparedWithOneWarningFromTheMainThread) {
   LogCapture log;
   audio::ChannelBuffer block(2, 256);
   EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
   EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
+  EXPECT_TRUE(log.Messages(logging::channel::Device, Severity::Warning).empty()) << "the engine thread logged";
+  stream_.LogRefusedPushes();
+  stream_.LogRefusedPushes();
   EXPECT_EQ(log.Messages(logging::channel::Device, Severity::Warning),
             std::vector<std::string>{"Prepare must be called to initialize the buffers and other required variables "
                                      "prior to processing any audio."});
