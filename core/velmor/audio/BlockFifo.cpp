@@ -14,14 +14,14 @@ BlockFifo::BlockFifo(std::uint64_t poolBlocks, std::uint64_t blockFrames, std::u
       channels_(channels) {}
 
 std::uint64_t BlockFifo::Queued(std::uint64_t write, std::uint64_t read) const {
-  return (write + ringSize_ - read) % ringSize_;
+  return write >= read ? write - read : write + ringSize_ - read;
 }
 
 std::uint64_t BlockFifo::QueuedBlocks() const {
   return Queued(writeIndex_.load(std::memory_order_acquire), readIndex_.load(std::memory_order_acquire));
 }
 
-bool BlockFifo::Write(const ChannelSet& source, std::uint64_t blockCount) {
+bool BlockFifo::Write(const ChannelSet& source, std::uint64_t blockCount, std::uint64_t frameOffset) {
   std::uint64_t write = writeIndex_.load(std::memory_order_relaxed);
   const std::uint64_t read = readIndex_.load(std::memory_order_acquire);
   if (ringSize_ - 1 - Queued(write, read) < blockCount) return false;
@@ -29,11 +29,12 @@ bool BlockFifo::Write(const ChannelSet& source, std::uint64_t blockCount) {
   for (std::uint64_t i = 0; i < blockCount; ++i) {
     float* block = pool_.data() + nextPoolBlock_ * blockFrames_ * channels_;
     for (std::uint64_t c = 0; c < copied; ++c) {
-      std::memcpy(block + c * blockFrames_, source.channels[c] + i * blockFrames_, blockFrames_ * sizeof(float));
+      std::memcpy(block + c * blockFrames_, source.channels[c] + frameOffset + i * blockFrames_,
+                  blockFrames_ * sizeof(float));
     }
     ring_[write] = block;
-    write = (write + 1) % ringSize_;
-    nextPoolBlock_ = (nextPoolBlock_ + 1) % poolBlocks_;
+    write = Next(write);
+    nextPoolBlock_ = nextPoolBlock_ + 1 == poolBlocks_ ? 0 : nextPoolBlock_ + 1;
   }
   // Publishes the samples and ring entries together with the index.
   writeIndex_.store(write, std::memory_order_release);
@@ -51,7 +52,7 @@ bool BlockFifo::Read(ChannelSet& destination, std::uint64_t blockCount, std::uin
       std::memcpy(destination.channels[c] + frameOffset + k * blockFrames_, block + c * blockFrames_,
                   blockFrames_ * sizeof(float));
     }
-    read = (read + 1) % ringSize_;
+    read = Next(read);
   }
   // Hands the blocks back to the producer only after they were copied.
   readIndex_.store(read, std::memory_order_release);

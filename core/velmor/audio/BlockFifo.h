@@ -19,10 +19,10 @@ class BlockFifo {
   BlockFifo(const BlockFifo&) = delete;
   BlockFifo& operator=(const BlockFifo&) = delete;
 
-  // Producer: copies blockCount consecutive blocks from the start of source into the ring.
+  // Producer: copies blockCount consecutive blocks of source from frameOffset on into the ring.
   // False, writing nothing, when fewer than blockCount entries are free. Source channels
   // beyond Channels() are ignored.
-  bool Write(const ChannelSet& source, std::uint64_t blockCount);
+  bool Write(const ChannelSet& source, std::uint64_t blockCount, std::uint64_t frameOffset);
   // Consumer: copies the blockCount oldest blocks one after another into destination from
   // frameOffset on. False, reading nothing, when fewer than blockCount blocks are queued.
   // Destination channels beyond Channels() are left alone.
@@ -42,6 +42,8 @@ class BlockFifo {
 
  private:
   std::uint64_t Queued(std::uint64_t write, std::uint64_t read) const;
+  // The ring entry after `index`; a compare, as a division would cost more than a block copy.
+  std::uint64_t Next(std::uint64_t index) const { return index + 1 == ringSize_ ? 0 : index + 1; }
 
   const std::uint64_t blockFrames_;
   const std::uint64_t poolBlocks_;

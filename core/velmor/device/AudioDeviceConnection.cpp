@@ -39,21 +39,34 @@ bool AudioDeviceConnection::Open() {
   AudioDeviceManager::Creation created = manager_.CreateDevice("", requestedId_, nullptr);
   if (!created.device) return false;
   AudioDevice::AudioListener& silentEngine = *this;
-  auto stream = std::make_shared<AudioDeviceStream>(silentEngine);
+  auto stream = std::make_unique<AudioDeviceStream>(silentEngine);
   if (!created.device->Activate(sampleRate_, bufferSize_, std::nullopt, std::nullopt, *stream)) return false;
   created.device->SetIdle(idle_);
   device_ = std::move(created.device);
-  stream_.store(std::move(stream));
+  stream_ = std::move(stream);
+  published_.store(stream_.get(), std::memory_order_seq_cst);
   return true;
 }
 
 void AudioDeviceConnection::Close() {
   device_.reset();
-  stream_.store(nullptr);
+  if (stream_) {
+    published_.store(nullptr, std::memory_order_seq_cst);
+    retired_.push_back(std::move(stream_));
+  }
+  FreeRetired();
+}
+
+void AudioDeviceConnection::FreeRetired() {
+  // A Push that counts itself after this load finds the stream unpublished; one counted before
+  // has left once the count reads 0.
+  if (!retired_.empty() && pushing_.load(std::memory_order_seq_cst) == 0) retired_.clear();
 }
 
 void AudioDeviceConnection::Update() {
   if (device_) device_->Update();
+  if (stream_) stream_->LogRefusedPushes();
+  FreeRetired();
 }
 
 void AudioDeviceConnection::SetIdle(bool idle) {
@@ -62,7 +75,9 @@ void AudioDeviceConnection::SetIdle(bool idle) {
 }
 
 void AudioDeviceConnection::Push(const audio::ChannelSet& output) {
-  if (const std::shared_ptr<AudioDeviceStream> stream = stream_.load()) stream->Push(output);
+  pushing_.fetch_add(1, std::memory_order_seq_cst);
+  if (AudioDeviceStream* stream = published_.load(std::memory_order_seq_cst)) stream->Push(output);
+  pushing_.fetch_sub(1, std::memory_order_release);
 }
 
 void AudioDeviceConnection::OnDeviceConnected(const std::string& id) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/device/AudioDevice.h"
@@ -28,11 +29,12 @@ class AudioDeviceConnection : private AudioDeviceManager::Listener, private Audi
   // Closes the device and forgets the request.
   void Deactivate();
   bool IsActive() const { return device_ != nullptr; }
-  // Periodic turn: notices a device that stopped by itself.
+  // Periodic turn: notices a device that stopped by itself and frees retired streams.
   void Update();
   void SetIdle(bool idle);
 
-  // Render thread: queues the blocks into the current stream; a refusal is ignored.
+  // Render thread: queues the blocks into the current stream; a refusal is ignored. Never
+  // frees a stream: a stream closed meanwhile is freed by a later main-thread turn.
   void Push(const audio::ChannelSet& output);
 
  private:
@@ -46,6 +48,8 @@ class AudioDeviceConnection : private AudioDeviceManager::Listener, private Audi
 
   bool Open();
   void Close();
+  // Main thread: frees the retired streams once no Push can still be inside one.
+  void FreeRetired();
 
   AudioDeviceManager& manager_;
   const bool reactivateOnReconnect_;
@@ -54,7 +58,10 @@ class AudioDeviceConnection : private AudioDeviceManager::Listener, private Audi
   int bufferSize_ = 0;
   bool idle_ = false;
   std::unique_ptr<AudioDevice> device_;
-  std::atomic<std::shared_ptr<AudioDeviceStream>> stream_;
+  std::unique_ptr<AudioDeviceStream> stream_;  // main thread owns it; Push sees it through published_
+  std::vector<std::unique_ptr<AudioDeviceStream>> retired_;
+  std::atomic<AudioDeviceStream*> published_{nullptr};
+  std::atomic<std::uint64_t> pushing_{0};  // Push calls inside published_'s stream
 };
 
 }  // namespace velmor::device

@@ -11,6 +11,10 @@ namespace velmor::device {
 
 namespace {
 
+// ALSA makes and removes a card's nodes here; the watch polls at this pace where it cannot watch.
+constexpr const char* kAlsaDeviceFolder = "/dev/snd";
+constexpr std::chrono::seconds kAlsaPollInterval{2};
+
 // The type part of "<name> [<type>]"; empty for an identifier of another form.
 std::string TypeOfId(const std::string& id) {
   const std::size_t open = id.rfind(" [");
@@ -46,6 +50,8 @@ AudioDeviceManager::AudioDeviceManager(std::vector<AudioDeviceTypeFactory> extra
     // The flag outlives the manager, so a late notice from a JUCE type is harmless.
     type->SetChangeCallback([changed = changed_] { changed->store(true); });
   }
+  alsaWatch_ = std::make_unique<DeviceFolderWatch>(kAlsaDeviceFolder, [changed = changed_] { changed->store(true); },
+                                                   kAlsaPollInterval);
 }
 
 AudioDeviceManager::~AudioDeviceManager() {

@@ -7,12 +7,14 @@
 
 #include "velmor/device/AudioDevice.h"
 #include "velmor/device/AudioDeviceType.h"
+#include "velmor/device/DeviceFolderWatch.h"
 
 namespace velmor::device {
 
 // The device table of every device type (ALSA and JACK, then the extra types given), the
 // default output, hot-plug through a change flag, and device creation. Main thread; the
-// change flag may be raised from any thread.
+// change flag may be raised from any thread, and is raised by the types themselves and by a
+// watch on ALSA's device folder.
 class AudioDeviceManager {
  public:
   class Listener {
@@ -88,6 +90,7 @@ class AudioDeviceManager {
   std::vector<Listener*> listeners_;
   std::shared_ptr<std::atomic<bool>> changed_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<DeviceFolderWatch> alsaWatch_;
 };
 
 // "<name> [<type>]".

@@ -23,6 +23,11 @@ std::int64_t NowNs() {
       .count();
 }
 
+// For a counter with one writer: no read-modify-write instruction needed.
+void Add(std::atomic<std::uint64_t>& target, std::uint64_t value) {
+  target.store(target.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
+}
+
 void StoreMin(std::atomic<std::uint64_t>& target, std::uint64_t value) {
   if (value < target.load(std::memory_order_relaxed)) target.store(value, std::memory_order_relaxed);
 }
@@ -49,11 +54,14 @@ void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate
   output_ = std::make_unique<audio::BlockFifo>(poolBlocks, blockFrames, outputs);
   inputStaging_.Allocate(inputs, blockFrames);
   outputStaging_.Allocate(outputs, blockFrames);
+  inputStagingView_ = inputStaging_.GetChannelSet();
+  outputStagingView_ = outputStaging_.GetChannelSet();
   inputStaged_ = 0;
   outputPlayed_ = blockFrames;
   outputFlowing_ = false;
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
   ResetMetrics();
+  pushedUnprepared_.store(false, std::memory_order_relaxed);
   warnedUnprepared_.store(false, std::memory_order_relaxed);
   prepared_.store(blockFrames, std::memory_order_release);
   engine_.AboutToStart(bufferSize, sampleRate, inputs, outputs, threads);
@@ -79,78 +87,95 @@ void AudioDeviceStream::Process(audio::ChannelSet& input, audio::ChannelSet& out
 
 void AudioDeviceStream::MeasurePeriod() {
   const std::int64_t now = NowNs();
-  count_.fetch_add(1, std::memory_order_relaxed);
-  if (skipPeriod_.exchange(false, std::memory_order_relaxed)) {
+  const std::uint64_t resets = resets_.load(std::memory_order_acquire);
+  if (resets != resetsSeen_) {
+    resetsSeen_ = resets;
+    ClearMetrics();
+  }
+  Add(count_, 1);
+  if (skipPeriod_.load(std::memory_order_relaxed)) {
+    skipPeriod_.store(false, std::memory_order_relaxed);
     lastCallbackNs_ = now;
     return;
   }
   const auto period = static_cast<std::uint64_t>(std::max<std::int64_t>(now - lastCallbackNs_, 0));
   lastCallbackNs_ = now;
-  measured_.fetch_add(1, std::memory_order_relaxed);
-  periodSumNs_.fetch_add(period, std::memory_order_relaxed);
+  Add(measured_, 1);
+  Add(periodSumNs_, period);
   StoreMin(periodMinNs_, period);
   StoreMax(periodMaxNs_, period);
 }
 
 void AudioDeviceStream::QueueInput(const audio::ChannelSet& input) {
   const std::uint64_t blockFrames = Prepared();
-  const std::uint64_t channels = std::min(input.channelCount, inputStaging_.ChannelCount());
-  audio::ChannelSet staging = inputStaging_.GetChannelSet();
+  const std::uint64_t channels = std::min(input.channelCount, inputStagingView_.channelCount);
+  // An engine that reads no input lets the ring fill; the newest blocks are then dropped.
   for (std::uint64_t done = 0; done < input.frameCount;) {
     const std::uint64_t n = std::min(input.frameCount - done, blockFrames - inputStaged_);
-    for (std::uint64_t c = 0; c < channels; ++c) {
-      std::memcpy(staging.channels[c] + inputStaged_, input.channels[c] + done, n * sizeof(float));
+    if (n == blockFrames) {
+      // A whole block goes straight into the ring.
+      input_->Write(input, 1, done);
+    } else {
+      for (std::uint64_t c = 0; c < channels; ++c) {
+        std::memcpy(inputStagingView_.channels[c] + inputStaged_, input.channels[c] + done, n * sizeof(float));
+      }
+      inputStaged_ += n;
+      if (inputStaged_ == blockFrames) {
+        input_->Write(inputStagingView_, 1, 0);
+        inputStaged_ = 0;
+      }
     }
-    inputStaged_ += n;
     done += n;
-    if (inputStaged_ == blockFrames) {
-      // An engine that reads no input lets the ring fill; the newest blocks are then dropped.
-      input_->Write(staging, 1);
-      inputStaged_ = 0;
-    }
   }
 }
 
 void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
   const std::uint64_t blockFrames = Prepared();
-  const std::uint64_t channels = std::min(output.channelCount, outputStaging_.ChannelCount());
-  audio::ChannelSet staging = outputStaging_.GetChannelSet();
+  const std::uint64_t channels = std::min(output.channelCount, outputStagingView_.channelCount);
   std::uint64_t done = 0;
   while (done < output.frameCount) {
     if (outputPlayed_ == blockFrames) {
-      if (!output_->Read(staging, 1, 0)) {
-        if (outputFlowing_ && !idle_.load(std::memory_order_relaxed)) {
-          dropouts_.fetch_add(1, std::memory_order_relaxed);
-        }
+      // A whole block goes straight to the device; only a split one passes through staging.
+      const bool whole = output.frameCount - done >= blockFrames;
+      if (!(whole ? output_->Read(output, 1, done) : output_->Read(outputStagingView_, 1, 0))) {
+        if (outputFlowing_ && !idle_.load(std::memory_order_relaxed)) Add(dropouts_, 1);
         break;
       }
       outputFlowing_ = true;
+      if (whole) {
+        done += blockFrames;
+        continue;
+      }
       outputPlayed_ = 0;
     }
     const std::uint64_t n = std::min(output.frameCount - done, blockFrames - outputPlayed_);
     for (std::uint64_t c = 0; c < channels; ++c) {
-      std::memcpy(output.channels[c] + done, staging.channels[c] + outputPlayed_, n * sizeof(float));
+      std::memcpy(output.channels[c] + done, outputStagingView_.channels[c] + outputPlayed_, n * sizeof(float));
     }
     outputPlayed_ += n;
     done += n;
   }
-  audio::ChannelSet rest = audio::ChannelSet::FrameRange(output, done, output.frameCount - done);
-  rest.ClearFrames(0, rest.frameCount);
-  audio::ChannelSet unused = audio::ChannelSet::ChannelRange(output, channels, output.channelCount);
-  unused.ClearFrames(0, unused.frameCount);
+  // Silence after a dry ring, and on the device channels the ring does not carry.
+  for (std::uint64_t c = 0; c < output.channelCount; ++c) {
+    const std::uint64_t from = c < channels ? done : 0;
+    std::fill(output.channels[c] + from, output.channels[c] + output.frameCount, 0.0f);
+  }
   output.silentMask = 0;
 }
 
 bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
   const std::uint64_t blockFrames = Prepared();
   if (blockFrames == 0) {
-    if (!warnedUnprepared_.exchange(true, std::memory_order_relaxed)) {
-      VELMOR_LOG_WARNING(Device) << "Prepare must be called to initialize the buffers and other required "
-                                    "variables prior to processing any audio.";
-    }
+    pushedUnprepared_.store(true, std::memory_order_relaxed);
     return false;
   }
-  return output_->Write(output, output.frameCount / blockFrames);
+  return output_->Write(output, output.frameCount / blockFrames, 0);
+}
+
+void AudioDeviceStream::LogRefusedPushes() {
+  if (!pushedUnprepared_.load(std::memory_order_relaxed) || warnedUnprepared_.exchange(true)) return;
+  VELMOR_LOG_WARNING(Device) << "Prepare must be called to initialize the buffers and other required "
+                                "variables prior to processing any audio.";
 }
 
 bool AudioDeviceStream::ReadExport(audio::ChannelSet& output, std::uint64_t timeoutMicroseconds) {
@@ -161,7 +186,7 @@ bool AudioDeviceStream::ReadExport(audio::ChannelSet& output, std::uint64_t time
       VELMOR_LOG_WARNING(Device) << "Invalid export output channel set size";
       return false;
     }
-    audio::ChannelSet staging = outputStaging_.GetChannelSet();
+    audio::ChannelSet& staging = outputStagingView_;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeoutMicroseconds);
     while (!output_->Read(staging, 1, 0)) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -199,7 +224,14 @@ AudioDeviceStream::Metrics AudioDeviceStream::GetMetrics() const {
   return metrics;
 }
 
+void AudioDeviceStream::AddDropouts(std::uint64_t count) { Add(dropouts_, count); }
+
 void AudioDeviceStream::ResetMetrics() {
+  ClearMetrics();
+  resets_.fetch_add(1, std::memory_order_release);
+}
+
+void AudioDeviceStream::ClearMetrics() {
   count_.store(0, std::memory_order_relaxed);
   dropouts_.store(0, std::memory_order_relaxed);
   measured_.store(0, std::memory_order_relaxed);

@@ -43,9 +43,11 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   // Marks the stream unprepared, resets the metrics and forwards.
   void Stopped() override;
 
-  // Engine thread: queues the whole blocks of `output`. False when not prepared (logged once
-  // per preparation) or when the ring has no room.
+  // Engine thread: queues the whole blocks of `output`. False when not prepared (noted for
+  // LogRefusedPushes, since the engine thread never logs) or when the ring has no room.
   bool Push(const audio::ChannelSet& output);
+  // Main thread: logs a WARNING, once per preparation, when Push was called unprepared.
+  void LogRefusedPushes();
   // Export thread: takes one block of the output ring into `output` (frames ≤ one block),
   // polling every 3 µs for at most timeoutMicroseconds. False on time-out, when not prepared,
   // or for a set larger than a block.
@@ -66,12 +68,15 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   // Any thread.
   void SetIdle(bool idle) { idle_.store(idle, std::memory_order_relaxed); }
   // Device thread: dropouts the driver reported itself.
-  void AddDropouts(std::uint64_t count) { dropouts_.fetch_add(count, std::memory_order_relaxed); }
+  void AddDropouts(std::uint64_t count);
   // Any thread; reading while the device runs gives a consistent-enough snapshot.
   Metrics GetMetrics() const;
+  // Any thread. A running device thread repeats the reset at its next callback, so that a
+  // callback under way cannot write back older counts.
   void ResetMetrics();
 
  private:
+  void ClearMetrics();
   void MeasurePeriod();
   void QueueInput(const audio::ChannelSet& input);
   void FillOutput(audio::ChannelSet& output);
@@ -81,6 +86,9 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   std::unique_ptr<audio::BlockFifo> output_;
   audio::ChannelBuffer inputStaging_;
   audio::ChannelBuffer outputStaging_;
+  // Views of the staging blocks, made once when preparing.
+  audio::ChannelSet inputStagingView_;
+  audio::ChannelSet outputStagingView_;
   std::uint64_t inputStaged_ = 0;   // device thread
   std::uint64_t outputPlayed_ = 0;  // device thread: frames of outputStaging_ already played
   // Device thread: a ring that has not yet delivered since the start is not running dry; the
@@ -88,10 +96,15 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   bool outputFlowing_ = false;
   std::atomic<std::uint64_t> prepared_{0};
   std::atomic<double> sampleRate_{0.0};
+  std::atomic<bool> pushedUnprepared_{false};
   std::atomic<bool> warnedUnprepared_{false};
   std::atomic<bool> idle_{false};
 
+  // The metrics below have one writer, the device thread, which updates them with plain loads
+  // and stores; other threads only reset them, counted by resets_.
   std::atomic<bool> skipPeriod_{true};
+  std::atomic<std::uint64_t> resets_{0};
+  std::uint64_t resetsSeen_ = 0;     // device thread
   std::int64_t lastCallbackNs_ = 0;  // device thread
   std::atomic<std::uint64_t> count_{0};
   std::atomic<std::uint64_t> dropouts_{0};

@@ -72,7 +72,7 @@ void TestAudioCapture::Push(const float* left, const float* right) {
   block.frameCount = fifo_.BlockFrames();
   block.channels[0] = const_cast<float*>(left);
   block.channels[1] = const_cast<float*>(right);
-  fifo_.Write(block, 1);
+  fifo_.Write(block, 1, 0);
 }
 
 void TestAudioCapture::Run() {

@@ -18,12 +18,12 @@ void Ramp(ChannelBuffer& buffer, float first) {
 TEST(BlockFifo, HoldsAsManyBlocksAsItsPoolAndRefusesMoreUntilOneIsRead) {
   BlockFifo fifo(4, 16, 2);
   ChannelBuffer block(2, 16);
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(fifo.Write(block.GetChannelSet(), 1));
-  EXPECT_FALSE(fifo.Write(block.GetChannelSet(), 1));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(fifo.Write(block.GetChannelSet(), 1, 0));
+  EXPECT_FALSE(fifo.Write(block.GetChannelSet(), 1, 0));
   EXPECT_EQ(fifo.RingSize(), 5u);
   ChannelSet out = block.GetChannelSet();
   EXPECT_TRUE(fifo.Read(out, 1, 0));
-  EXPECT_TRUE(fifo.Write(block.GetChannelSet(), 1));
+  EXPECT_TRUE(fifo.Write(block.GetChannelSet(), 1, 0));
   EXPECT_EQ(fifo.QueuedBlocks(), 4u);
 }
 
@@ -32,16 +32,16 @@ TEST(BlockFifo, ZeroBlocksAlwaysSucceedAndMovesNothing) {
   ChannelBuffer buffer(1, 8);
   ChannelSet set = buffer.GetChannelSet();
   EXPECT_TRUE(fifo.Read(set, 0, 0));
-  EXPECT_TRUE(fifo.Write(set, 0));
+  EXPECT_TRUE(fifo.Write(set, 0, 0));
   EXPECT_EQ(fifo.QueuedBlocks(), 0u);
   EXPECT_FALSE(fifo.Read(set, 1, 0));
 }
 
-TEST(BlockFifo, ReadsBlocksInOrderAtTheFrameOffset) {
+TEST(BlockFifo, WritesAndReadsBlocksInOrderAtTheFrameOffsets) {
   BlockFifo fifo(4, 128, 2);
-  ChannelBuffer source(2, 256);
-  Ramp(source, 1.0f);
-  ASSERT_TRUE(fifo.Write(source.GetChannelSet(), 2));
+  ChannelBuffer source(2, 300);
+  Ramp(source, -43.0f);
+  ASSERT_TRUE(fifo.Write(source.GetChannelSet(), 2, 44));
   ChannelBuffer destination(2, 400);
   ChannelSet out = destination.GetChannelSet();
   ASSERT_TRUE(fifo.Read(out, 2, 64));
@@ -57,7 +57,7 @@ TEST(BlockFifo, AMonoFifoWritesOnlyTheFirstChannelOfAStereoDestination) {
   BlockFifo fifo(2, 4, 1);
   ChannelBuffer source(2, 4);
   Ramp(source, 5.0f);
-  ASSERT_TRUE(fifo.Write(source.GetChannelSet(), 1));
+  ASSERT_TRUE(fifo.Write(source.GetChannelSet(), 1, 0));
   ChannelBuffer destination(2, 4);
   ChannelSet out = destination.GetChannelSet();
   out.silentMask = ChannelSet::kAllSilent;
@@ -75,7 +75,7 @@ TEST(BlockFifo, CarriesEveryBlockIntactBetweenTwoThreads) {
     ChannelBuffer block(2, kFrames);
     for (int i = 0; i < kBlocks; ++i) {
       Ramp(block, static_cast<float>(i));
-      while (!fifo.Write(block.GetChannelSet(), 1)) std::this_thread::yield();
+      while (!fifo.Write(block.GetChannelSet(), 1, 0)) std::this_thread::yield();
     }
   });
   ChannelBuffer block(2, kFrames);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "DeviceTestSupport.h"
+#include "HeapUseCount.h"
 #include "support/LogCapture.h"
 #include "velmor/device/TestAudioIODeviceType.h"
 
@@ -37,6 +41,30 @@ TEST(AudioDeviceConnection, KeepsARequestForAnAbsentDeviceAndActivatesItWhenItCo
   EXPECT_FALSE(connection.IsActive());
   EXPECT_TRUE(log.Contains(logging::channel::Device, Severity::Info, "Deactivated audio device: Test Duplex [TEST]"));
   EXPECT_TRUE(connection.Activate("Test Output [TEST]", 48000, 256));
+}
+
+// The render thread pushes without a pause while the main thread closes and reopens the device:
+// each closed stream must be freed by the main thread, never by a Push holding the last use.
+TEST(AudioDeviceConnection, ThePushingThreadNeverFreesOrAllocatesWhileTheDeviceIsReopened) {
+  testing::ScopedJuce juce;
+  auto manager = testing::MakeManagerWithTestDevices();
+  AudioDeviceConnection connection(*manager, false);
+  audio::ChannelBuffer block(2, 256);
+  std::atomic<bool> rendering{true};
+  std::uint64_t heapUses = 0;
+  std::thread render([&] {
+    const testing::ScopedHeapUseCount count;
+    while (rendering.load(std::memory_order_relaxed)) connection.Push(block.GetChannelSet());
+    heapUses = count.Count();
+  });
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(connection.Activate("Test Output [TEST]", 48000, 256));
+    connection.Update();
+    connection.Deactivate();
+  }
+  rendering.store(false);
+  render.join();
+  EXPECT_EQ(heapUses, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,11 +61,14 @@ class AudioDeviceStreamTest : public ::testing::Test {
   audio::ChannelBuffer pushed_;
 };
 
-TEST_F(AudioDeviceStreamTest, RefusesPushesBeforeItIsPreparedWithOneWarning) {
+TEST_F(AudioDeviceStreamTest, RefusesPushesBeforeItIsPreparedWithOneWarningFromTheMainThread) {
   LogCapture log;
   audio::ChannelBuffer block(2, 256);
   EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
   EXPECT_FALSE(stream_.Push(block.GetChannelSet()));
+  EXPECT_TRUE(log.Messages(logging::channel::Device, Severity::Warning).empty()) << "the engine thread logged";
+  stream_.LogRefusedPushes();
+  stream_.LogRefusedPushes();
   EXPECT_EQ(log.Messages(logging::channel::Device, Severity::Warning),
             std::vector<std::string>{"Prepare must be called to initialize the buffers and other required variables "
                                      "prior to processing any audio."});
@@ -152,6 +156,45 @@ TEST_F(AudioDeviceStreamTest, TheExportReadsPushedBlocksWithoutADevice) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_FALSE(stream_.ReadExport(destination, 1000));
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::microseconds(1000));
+}
+
+// Callbacks that split blocks or span several, as some drivers make: whole blocks go straight
+// through and split ones through staging, and both keep the sample order. Frames the dry ring
+// cannot fill and device channels beyond the ring's are silent.
+TEST_F(AudioDeviceStreamTest, CallbacksOfAnySizeKeepTheSampleOrderBothWays) {
+  constexpr std::uint64_t kBlock = 64;
+  constexpr std::uint64_t kFrames = 4 * kBlock;
+  stream_.AboutToStart(kBlock, 48000, 2, 3, {});
+  audio::ChannelBuffer ramp(2, kFrames);
+  audio::ChannelSet rampSet = ramp.GetChannelSet();
+  for (std::uint64_t c = 0; c < 2; ++c) {
+    for (std::uint64_t f = 0; f < kFrames; ++f) rampSet.channels[c][f] = 1.0f + f + c * 1000.0f;
+  }
+  ASSERT_TRUE(stream_.Push(rampSet));
+
+  audio::ChannelBuffer played(3, kFrames + kBlock);
+  audio::ChannelSet playedSet = played.GetChannelSet();
+  std::uint64_t at = 0;
+  for (const std::uint64_t frames : {40, 88, 128, 64}) {
+    for (std::uint64_t c = 0; c < 3; ++c) std::fill_n(playedSet.channels[c] + at, frames, 7.0f);
+    audio::ChannelSet input = audio::ChannelSet::FrameRange(rampSet, at % kFrames, frames);
+    audio::ChannelSet output = audio::ChannelSet::FrameRange(playedSet, at, frames);
+    stream_.Process(input, output);
+    at += frames;
+  }
+  for (std::uint64_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(std::equal(rampSet.channels[c], rampSet.channels[c] + kFrames, playedSet.channels[c])) << c;
+    EXPECT_TRUE(std::all_of(playedSet.channels[c] + kFrames, playedSet.channels[c] + at, [](float v) { return v == 0; }));
+  }
+  EXPECT_TRUE(std::all_of(playedSet.channels[2], playedSet.channels[2] + at, [](float v) { return v == 0; }));
+  EXPECT_EQ(stream_.GetMetrics().dropoutCount, 1u);
+
+  audio::ChannelBuffer captured(2, kFrames);
+  audio::ChannelSet capturedSet = captured.GetChannelSet();
+  ASSERT_TRUE(stream_.InputRing()->Read(capturedSet, 4, 0));
+  for (std::uint64_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(std::equal(rampSet.channels[c], rampSet.channels[c] + kFrames, capturedSet.channels[c])) << c;
+  }
 }
 
 TEST_F(AudioDeviceStreamTest, TheDuplexDeviceReturnsItsOutputOneBlockLater) {
