@@ -12,13 +12,16 @@ MidiApi::MidiApi(MidiDirection direction, std::string className, std::string api
   registry_.objects.push_back(this);
 }
 
-MidiApi::~MidiApi() = default;
+// Also for an API whose constructor raised.
+MidiApi::~MidiApi() { Unregister(); }
+
+void MidiApi::Unregister() {
+  std::lock_guard lock(registry_.mutex);
+  std::erase(registry_.objects, this);
+}
 
 void MidiApi::Shutdown() {
-  {
-    std::lock_guard lock(registry_.mutex);
-    std::erase(registry_.objects, this);
-  }
+  Unregister();
   try {
     closePort();
   } catch (const RtError& error) {

@@ -90,6 +90,7 @@ class MidiApi {
   const std::string& ClassName() const { return className_; }
 
  private:
+  void Unregister();
   std::string InvalidPortText(const char* operation, unsigned portNumber) const;
   std::optional<SystemPort> ValidPort(const char* operation, unsigned portNumber);
   std::string ReopenKey(unsigned portNumber);

@@ -3,20 +3,6 @@
 #include <algorithm>
 
 namespace velmor::device::midi {
-namespace {
-
-MidiPortRegistry& InRegistry() {
-  static MidiPortRegistry registry;
-  return registry;
-}
-
-MidiPortRegistry& OutRegistry() {
-  static MidiPortRegistry registry;
-  return registry;
-}
-
-}  // namespace
-
 ScriptedMidiPorts& ScriptedMidiPorts::Get() {
   static ScriptedMidiPorts ports;
   return ports;
@@ -168,10 +154,10 @@ template class ScriptedEndpoint<MidiInApi>;
 template class ScriptedEndpoint<MidiOutApi>;
 
 MidiInScripted::MidiInScripted(unsigned queueSizeLimit)
-    : ScriptedEndpoint("MidiInScripted", "scripted", InRegistry(), queueSizeLimit) {}
+    : ScriptedEndpoint("MidiInScripted", "scripted", Registry(), queueSizeLimit) {}
 
 MidiOutScripted::MidiOutScripted()
-    : ScriptedEndpoint(MidiDirection::Out, "MidiOutScripted", "scripted", OutRegistry()) {}
+    : ScriptedEndpoint(MidiDirection::Out, "MidiOutScripted", "scripted", Registry()) {}
 
 bool MidiOutScripted::SendSystemMessage(std::span<const std::uint8_t> message, bool asLong) {
   return ScriptedMidiPorts::Get().Send(handle_, message, asLong);

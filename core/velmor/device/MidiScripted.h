@@ -83,6 +83,12 @@ class ScriptedEndpoint : public Api {
   MidiApiId getCurrentApi() const override { return MidiApiId::Scripted; }
 
  protected:
+  // The objects of this API and direction.
+  static MidiPortRegistry& Registry() {
+    static MidiPortRegistry registry;
+    return registry;
+  }
+
   template <class... Args>
   explicit ScriptedEndpoint(Args&&... args) : Api(std::forward<Args>(args)...) {}
 
