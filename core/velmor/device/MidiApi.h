@@ -108,7 +108,8 @@ class MidiApi {
 
 // Input side: delivers each message to the callback, or else keeps it in a bounded queue that
 // nothing reads. The callback runs on the API's input thread; setting or cancelling it waits
-// for a running call, so a callback must not change its own object's callback or close it.
+// for a running call, and so does a close: a callback must not call back into the port layer
+// (its own callback, a close, a port count).
 class MidiInApi : public MidiApi {
  public:
   using Callback = void (*)(double timeStamp, const std::vector<std::uint8_t>& message, void* userData);
