@@ -96,7 +96,12 @@ struct AudioCache::Derived {
 // Marks a read in progress, so that no chunk it may load is freed under it.
 class AudioCache::ReaderScope {
  public:
-  explicit ReaderScope(std::atomic<std::int64_t>& count) : count_(count) { count_.fetch_add(1); }
+  explicit ReaderScope(std::atomic<std::int64_t>& count) : count_(count) {
+    count_.fetch_add(1);
+    // Orders the count before the reader's loads of tables and chunks, so a reclaimer that
+    // sees no reader after unpublishing a chunk knows no reader can still load it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
   ~ReaderScope() { count_.fetch_sub(1); }
   ReaderScope(const ReaderScope&) = delete;
   ReaderScope& operator=(const ReaderScope&) = delete;
@@ -282,9 +287,13 @@ bool AudioCache::HasChunk(std::uint64_t index) const {
 std::unique_ptr<float[]> AudioCache::MakeChunk() { return std::make_unique<float[]>(kChannels * kChunkFrames); }
 
 bool AudioCache::PublishChunk(std::uint64_t index, std::unique_ptr<float[]> chunk) {
+  return PublishChunkBelow(index, std::move(chunk), GetChunkCount());
+}
+
+bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount) {
   const ReaderScope reader(activeReaders_);
   ChunkTable* table = table_.load(std::memory_order_acquire);
-  if (table == nullptr || index >= table->size || index >= GetChunkCount()) return false;
+  if (table == nullptr || index >= table->size || index >= chunkCount) return false;
   float* expected = nullptr;
   if (!table->slots[index].compare_exchange_strong(expected, chunk.get())) return false;
   chunk.release();
@@ -364,32 +373,34 @@ void AudioCache::EnsureCapacity(std::uint64_t chunkCount) {
   }
 }
 
-float* AudioCache::GetOrMakeChunk(std::uint64_t index) {
-  ChunkTable* table = table_.load();
-  if (float* chunk = table->slots[index].load()) return chunk;
-  PublishChunk(index, MakeChunk());
-  return table->slots[index].load();
-}
-
 void AudioCache::WriteBlock(std::uint64_t position, const ChannelSet& block) {
   if (block.channelCount == 0 || block.frameCount == 0) return;
   const std::uint64_t end = position + block.frameCount;
-  if (end > GetLength()) {
-    EnsureCapacity(CeilDiv(end, kChunkFrames));
-    length_.store(end, std::memory_order_release);
-    const std::lock_guard lock(derivedMutex_);
-    derived_->Fit(end, step_);
-  }
+  const bool grows = end > GetLength();
+  if (grows) EnsureCapacity(CeilDiv(end, kChunkFrames));
+  ChunkTable* table = table_.load();
   for (std::uint64_t done = 0; done < block.frameCount;) {
     const std::uint64_t frame = position + done;
+    const std::uint64_t index = frame / kChunkFrames;
     const std::uint64_t offset = frame % kChunkFrames;
     const std::uint64_t n = std::min(kChunkFrames - offset, block.frameCount - done);
-    float* chunk = GetOrMakeChunk(frame / kChunkFrames);
+    // A new chunk is filled before it is published, so no reader sees it half written.
+    float* chunk = table->slots[index].load();
+    std::unique_ptr<float[]> fresh = chunk == nullptr ? MakeChunk() : nullptr;
+    if (fresh) chunk = fresh.get();
     for (std::uint64_t c = 0; c < kChannels; ++c) {
       const float* source = block.channels[std::min(c, block.channelCount - 1)] + done;
       std::copy_n(source, n, chunk + c * kChunkFrames + offset);
     }
+    if (fresh) PublishChunkBelow(index, std::move(fresh), CeilDiv(end, kChunkFrames));
     done += n;
+  }
+  // The new length is published once its frames are written: a reader never takes unwritten
+  // frames for complete ones.
+  if (grows) {
+    length_.store(end, std::memory_order_release);
+    const std::lock_guard lock(derivedMutex_);
+    derived_->Fit(end, step_);
   }
   ComputeDerived(position, end);
 }

@@ -182,7 +182,8 @@ class AudioCache {
   class ReaderScope;
 
   void EnsureCapacity(std::uint64_t chunkCount);
-  float* GetOrMakeChunk(std::uint64_t index);
+  // PublishChunk with the range given: chunks below chunkCount (WriteBlock publishes before the length).
+  bool PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount);
   void ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chunk);
   void Retire(float* chunk);
   ReadResult ReadAudio(std::uint64_t position, ChannelSet& destination) const;

@@ -346,9 +346,12 @@ void AudioCacheStore::ReleasePaths(const std::vector<std::string>& paths) {
       return resource != nullptr && resource->Busy();
     });
   };
+  // The queue's completions are anyone's: one may destroy this store.
+  const std::weak_ptr<thread::Lifetime<AudioCacheStore>> alive = lifetime_;
   while (running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     queue_.ProcessCompletions();
+    if (alive.expired()) return;
   }
   for (const std::string& key : keys) {
     if (Resource* resource = Find(key)) resource->decoder.reset();

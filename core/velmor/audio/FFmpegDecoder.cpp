@@ -156,12 +156,10 @@ std::optional<std::string> FFmpegDecoder::Open(const std::string& codecParameter
   if (!length) return "the audio stream cannot be read";
   if (*length == 0) return "the audio stream holds no samples";
   length_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(*length, std::numeric_limits<std::uint32_t>::max()));
-  const std::int64_t bitRate = library.stream->codecpar->bit_rate > 0 ? library.stream->codecpar->bit_rate
-                               : library.format->bit_rate > 0
-                                   ? library.format->bit_rate
-                                   : static_cast<std::int64_t>(static_cast<double>(source_->Length()) * 8.0 *
-                                                               sampleRate_ / static_cast<double>(*length));
-  bitRate_ = static_cast<std::uint32_t>(std::min<std::int64_t>(bitRate, std::numeric_limits<std::uint32_t>::max()));
+  const std::int64_t stated = library.stream->codecpar->bit_rate > 0 ? library.stream->codecpar->bit_rate
+                                                                     : library.format->bit_rate;
+  bitRate_ = stated > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(stated, std::numeric_limits<std::uint32_t>::max()))
+                        : AverageBitRate(source_->Length(), *length, sampleRate_);
   return std::nullopt;
 }
 
@@ -178,13 +176,18 @@ std::optional<std::uint64_t> FFmpegDecoder::CountFrames() {
   std::int64_t end = library.startTime;
   for (int result; (result = av_read_frame(library.format, library.packet)) != AVERROR_EOF;) {
     if (result < 0) return std::nullopt;
-    if (library.packet->stream_index == library.stream->index && library.packet->pts != AV_NOPTS_VALUE) {
-      end = std::max(end, library.packet->pts + library.packet->duration);
+    std::int64_t packetEnd = 0;
+    // Time stamps come from the file: one that would overflow is not counted.
+    if (library.packet->stream_index == library.stream->index && library.packet->pts != AV_NOPTS_VALUE &&
+        library.packet->duration >= 0 &&
+        !__builtin_add_overflow(library.packet->pts, library.packet->duration, &packetEnd)) {
+      end = std::max(end, packetEnd);
     }
     av_packet_unref(library.packet);
   }
-  return static_cast<std::uint64_t>(
-      std::max<std::int64_t>(0, av_rescale_q(end - library.startTime, library.stream->time_base, frameBase)));
+  std::int64_t span = 0;
+  if (__builtin_sub_overflow(end, library.startTime, &span)) return std::nullopt;
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, av_rescale_q(span, library.stream->time_base, frameBase)));
 }
 
 bool FFmpegDecoder::SeekToFrame(std::uint64_t frame) {

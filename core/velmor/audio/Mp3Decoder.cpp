@@ -131,8 +131,7 @@ std::optional<std::string> Mp3Decoder::Open() {
   if (mpg123_info(handle, &info) == MPG123_OK && info.vbr == MPG123_CBR && info.bitrate > 0) {
     bitRate_ = static_cast<std::uint32_t>(info.bitrate) * 1000;
   } else {
-    bitRate_ = static_cast<std::uint32_t>(static_cast<double>(source_->Length()) * 8.0 * sampleRate_ /
-                                          static_cast<double>(length));
+    bitRate_ = AverageBitRate(source_->Length(), static_cast<std::uint64_t>(length), sampleRate_);
   }
   scratch_.resize(kBlockFrames * channels_);
   return std::nullopt;

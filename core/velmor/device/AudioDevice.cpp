@@ -132,7 +132,10 @@ bool AudioDevice::Activate(double sampleRate, int bufferSize, std::optional<std:
   configuration_.bufferSize = device_->getCurrentBufferSizeSamples();
   configuration_.inputMask = inputMask;
   configuration_.outputMask = outputMask;
-  levels_.assign(static_cast<std::size_t>(device_->getActiveInputChannels().countNumberOfSetBits()), 0.0f);
+  // The callback carries at most a channel set's channels; a device with more inputs shows those.
+  levels_.assign(std::min<std::size_t>(static_cast<std::size_t>(device_->getActiveInputChannels().countNumberOfSetBits()),
+                                       audio::ChannelSet::kMaxChannels),
+                 0.0f);
   stream_ = &stream;
   stream.SetIdle(idle_);
   callback_->Attach(stream);

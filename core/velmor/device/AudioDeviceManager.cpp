@@ -55,8 +55,9 @@ AudioDeviceManager::AudioDeviceManager(std::vector<AudioDeviceTypeFactory> extra
 }
 
 AudioDeviceManager::~AudioDeviceManager() {
-  for (const Device& device : devices_) {
-    for (Listener* listener : listeners_) listener->OnDeviceDisconnected(device.id);
+  // Through Notify, so a listener may leave the list while it is told.
+  for (const Device& device : std::vector<Device>(devices_)) {
+    Notify([&](Listener& listener) { listener.OnDeviceDisconnected(device.id); });
   }
 }
 

@@ -214,6 +214,13 @@ void MidiInApi::Receive(double eventTime, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {
     return;
   }
+  // A status byte other than the end mark or a real-time byte ends a system-exclusive message
+  // that lost its 0xF7 (a cable pulled mid-transfer): its piece is dropped, so later messages
+  // are not taken for its tail.
+  if (inSysex_ && bytes[0] >= 0x80 && bytes[0] < 0xF7) {
+    inSysex_ = false;
+    message_.bytes.clear();
+  }
   if (bytes[0] == 0xF0 || inSysex_) {
     ReceiveSysex(timeStamp, bytes);
     return;
@@ -249,7 +256,9 @@ void MidiInApi::Deliver(double timeStamp) {
   if (callback_ != nullptr) {
     callback_(timeStamp, message_.bytes, userData_);
   } else if (queueSize_ == queue_.size()) {
-    PrintPortReport("RtMidiIn: message queue limit reached!!");
+    // Nothing empties the queue, so this is said once rather than for every later message.
+    if (!queueFullReported_) PrintPortReport("RtMidiIn: message queue limit reached!!");
+    queueFullReported_ = true;
   } else {
     Message& slot = queue_[queueSize_];
     slot.bytes = message_.bytes;

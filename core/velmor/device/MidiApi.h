@@ -149,6 +149,7 @@ class MidiInApi : public MidiApi {
   Message message_;
   std::vector<Message> queue_;
   std::size_t queueSize_ = 0;
+  bool queueFullReported_ = false;
 };
 
 // Output side.

@@ -135,6 +135,26 @@ TEST_F(AudioDeviceManagerTest, TellsListenersOfEveryDeviceWhenDestroyedAndSurviv
   manager_.reset();
   EXPECT_EQ(listener.events.size(), devices);
 
+  // A listener that leaves while the destructor tells it: the rest are still told of everything.
+  struct Leaver : RecordingManagerListener {
+    AudioDeviceManager* manager = nullptr;
+    void OnDeviceDisconnected(const std::string& id) override {
+      RecordingManagerListener::OnDeviceDisconnected(id);
+      manager->RemoveListener(this);
+    }
+  };
+  manager_ = testing::MakeManagerWithTestDevices();
+  Leaver leaver;
+  leaver.manager = manager_.get();
+  RecordingManagerListener after;
+  manager_->AddListener(&leaver);
+  manager_->AddListener(&after);
+  leaver.events.clear();
+  after.events.clear();
+  manager_.reset();
+  EXPECT_EQ(leaver.events.size(), 1u);
+  EXPECT_EQ(after.events.size(), devices);
+
   struct Destroyer : AudioDeviceManager::Listener {
     std::unique_ptr<AudioDeviceManager>* owner;
     int calls = 0;

@@ -177,6 +177,22 @@ TEST_F(MidiScriptedPorts, LongSystemExclusiveArrivesInPiecesOfAtMost1024Bytes) {
   EXPECT_EQ(received[3], (Received{1.0, {0xC0, 5}}));
 }
 
+TEST_F(MidiScriptedPorts, SystemExclusiveCutShortByAStatusByteDoesNotSwallowLaterMessages) {
+  const auto id = ports_.Add(MidiDirection::In, Port("Keys", "9"));
+  MidiInScripted in(100);
+  std::vector<Received> received;
+  OpenRecording(in, received);
+  // Ignored by default, and with it taken: either way the note after the cut arrives alone.
+  for (const bool takeSysex : {false, true}) {
+    received.clear();
+    in.ignoreTypes(!takeSysex, true, true);
+    ports_.Inject(id, 1.0, {0xF0, 0x7E, 0x01});  // no 0xF7: the cable was pulled
+    ports_.Inject(id, 1.0, {0x90, 60, 100});
+    ports_.Inject(id, 1.0, {0x80, 60, 0});
+    EXPECT_EQ(received, (std::vector<Received>{{0.0, {0x90, 60, 100}}, {0.0, {0x80, 60, 0}}}));
+  }
+}
+
 TEST_F(MidiScriptedPorts, CallbackAndQueueWarnings) {
   const auto id = ports_.Add(MidiDirection::In, Port("Keys", "9"));
   MidiInScripted in(1);
@@ -186,6 +202,8 @@ TEST_F(MidiScriptedPorts, CallbackAndQueueWarnings) {
             "\nRtMidiIn::setCallback: callback function value is invalid!\n\n");
   EXPECT_EQ(Stderr([&] { ports_.Inject(id, 0.0, {0x90, 1, 1}); }), "");
   EXPECT_EQ(Stderr([&] { ports_.Inject(id, 0.0, {0x90, 1, 1}); }), "\nRtMidiIn: message queue limit reached!!\n\n");
+  // Nothing empties the queue: a steady stream says so once, not once per message.
+  EXPECT_EQ(Stderr([&] { ports_.Inject(id, 0.0, {0x90, 1, 1}); }), "");
   std::vector<Received> received;
   in.setCallback(&Record, &received);
   EXPECT_EQ(Stderr([&] { in.setCallback(&Record, &received); }),
