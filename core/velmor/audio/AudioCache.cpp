@@ -96,12 +96,10 @@ struct AudioCache::Derived {
 // Marks a read in progress, so that no chunk it may load is freed under it.
 class AudioCache::ReaderScope {
  public:
-  explicit ReaderScope(std::atomic<std::int64_t>& count) : count_(count) {
-    count_.fetch_add(1);
-    // Orders the count before the reader's loads of tables and chunks, so a reclaimer that
-    // sees no reader after unpublishing a chunk knows no reader can still load it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-  }
+  // The count and every load of a table or chunk under it are sequentially consistent, like
+  // the unpublishing exchange and the reclaimer's check: a reclaimer that sees no reader after
+  // unpublishing a chunk knows no reader can still load it.
+  explicit ReaderScope(std::atomic<std::int64_t>& count) : count_(count) { count_.fetch_add(1); }
   ~ReaderScope() { count_.fetch_sub(1); }
   ReaderScope(const ReaderScope&) = delete;
   ReaderScope& operator=(const ReaderScope&) = delete;
@@ -161,7 +159,7 @@ AudioCache::ReadResult AudioCache::ReadAudio(std::uint64_t position, ChannelSet&
   const std::uint64_t length = GetLength();
   const std::uint64_t inRange = position < length ? std::min(destination.frameCount, length - position) : 0;
   const std::uint64_t channels = std::min(destination.channelCount, kChannels);
-  const ChunkTable* table = table_.load(std::memory_order_acquire);
+  const ChunkTable* table = table_.load();
   const std::uint64_t now = NowTicks();
   bool complete = true;
   for (std::uint64_t done = 0; done < inRange;) {
@@ -170,7 +168,7 @@ AudioCache::ReadResult AudioCache::ReadAudio(std::uint64_t position, ChannelSet&
     const std::uint64_t offset = frame % kChunkFrames;
     const std::uint64_t n = std::min(kChunkFrames - offset, inRange - done);
     const bool inTable = table != nullptr && index < table->size;
-    const float* chunk = inTable ? table->slots[index].load(std::memory_order_acquire) : nullptr;
+    const float* chunk = inTable ? table->slots[index].load() : nullptr;
     for (std::uint64_t c = 0; c < channels; ++c) {
       float* target = destination.channels[c] + done;
       if (chunk != nullptr) {
@@ -280,8 +278,8 @@ std::uint64_t AudioCache::GetChunkCount() const { return CeilDiv(GetLength(), kC
 
 bool AudioCache::HasChunk(std::uint64_t index) const {
   const ReaderScope reader(activeReaders_);
-  const ChunkTable* table = table_.load(std::memory_order_acquire);
-  return table != nullptr && index < table->size && table->slots[index].load(std::memory_order_acquire) != nullptr;
+  const ChunkTable* table = table_.load();
+  return table != nullptr && index < table->size && table->slots[index].load() != nullptr;
 }
 
 std::unique_ptr<float[]> AudioCache::MakeChunk() { return std::make_unique<float[]>(kChannels * kChunkFrames); }
@@ -292,7 +290,7 @@ bool AudioCache::PublishChunk(std::uint64_t index, std::unique_ptr<float[]> chun
 
 bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount) {
   const ReaderScope reader(activeReaders_);
-  ChunkTable* table = table_.load(std::memory_order_acquire);
+  ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size || index >= chunkCount) return false;
   float* expected = nullptr;
   if (!table->slots[index].compare_exchange_strong(expected, chunk.get())) return false;
@@ -305,7 +303,7 @@ bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]>
 
 void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chunk) {
   const ReaderScope reader(activeReaders_);
-  ChunkTable* table = table_.load(std::memory_order_acquire);
+  ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return;
   chunkBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
   table->accessTimes[index].store(NowTicks(), std::memory_order_relaxed);
@@ -313,7 +311,7 @@ void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chun
 }
 
 bool AudioCache::EvictChunk(std::uint64_t index) {
-  ChunkTable* table = table_.load(std::memory_order_acquire);
+  ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return false;
   float* chunk = table->slots[index].exchange(nullptr);
   Retire(chunk);
@@ -339,7 +337,7 @@ void AudioCache::ReclaimRetired() {
 
 std::uint64_t AudioCache::GetChunkAccessTime(std::uint64_t index) const {
   const ReaderScope reader(activeReaders_);
-  const ChunkTable* table = table_.load(std::memory_order_acquire);
+  const ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size || table->slots[index].load() == nullptr) return 0;
   return table->accessTimes[index].load(std::memory_order_relaxed);
 }
@@ -347,7 +345,7 @@ std::uint64_t AudioCache::GetChunkAccessTime(std::uint64_t index) const {
 std::vector<std::uint64_t> AudioCache::TakeWantedChunks() {
   const ReaderScope reader(activeReaders_);
   std::vector<std::uint64_t> wanted;
-  ChunkTable* table = table_.load(std::memory_order_acquire);
+  ChunkTable* table = table_.load();
   const std::uint64_t count = table == nullptr ? 0 : std::min(table->size, GetChunkCount());
   for (std::uint64_t i = 0; i < count; ++i) {
     if (table->wanted[i].exchange(false, std::memory_order_relaxed) && table->slots[i].load() == nullptr) {

@@ -59,6 +59,8 @@ struct AudioCacheStore::Job {
   std::vector<std::uint64_t> decoded;
   RangeSet derived;
   bool failed = false;
+  // The operation running the job: how its completion finds its resource, whatever its key.
+  std::uint64_t handle = 0;
 
   void Run(thread::Operation& operation);
   void ComputeDerived(thread::Operation& operation);
@@ -569,23 +571,23 @@ bool AudioCacheStore::StartDerive(Resource& resource) {
 
 std::uint64_t AudioCacheStore::Launch(const std::shared_ptr<Job>& job) {
   const std::weak_ptr<thread::Lifetime<AudioCacheStore>> alive = lifetime_;
-  return queue_.AddNamedOperation(
+  // Completions run on this thread's turn, so the handle is set before one can arrive.
+  job->handle = queue_.AddNamedOperation(
       "AudioCacheStore", [job](thread::Operation& operation) { job->Run(operation); },
       [alive, job](thread::Operation&) {
         if (const auto lifetime = alive.lock()) lifetime->GetOwner()->OnJobDone(job);
       },
       {});
+  return job->handle;
 }
 
 void AudioCacheStore::OnJobDone(const std::shared_ptr<Job>& job) {
   const bool derive = job->kind == Job::Derive;
   --(derive ? runningDerives_ : runningJobs_);
-  Resource* resource = Find(job->key);
-  if (resource == nullptr) {
-    // Re-keyed while the job ran.
-    for (auto& [key, candidate] : resources_) {
-      if (CacheOf(*candidate) == job->cache && job->cache) resource = candidate.get();
-    }
+  // By the operation, not the key: the resource may have been re-keyed, or replaced, meanwhile.
+  Resource* resource = nullptr;
+  for (auto& [key, candidate] : resources_) {
+    if ((derive ? candidate->deriveOperation : candidate->operation) == job->handle) resource = candidate.get();
   }
   if (resource == nullptr) return;
   (derive ? resource->deriveOperation : resource->operation) = 0;
@@ -602,6 +604,8 @@ void AudioCacheStore::OnJobDone(const std::shared_ptr<Job>& job) {
       return;
     }
     resource->cache = job->cache;
+    // Made under the key the resource had when the job started; nobody watches it yet.
+    if (job->cache->GetIdentifier() != resource->key) job->cache->SetIdentifier(resource->key);
     resource->state = Resource::Ready;
     resource->decodedOnce.assign(job->cache->GetChunkCount(), false);
   }

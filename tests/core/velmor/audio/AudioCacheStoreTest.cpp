@@ -501,5 +501,32 @@ TEST_F(AudioCacheStoreTest, ReleaseWaitsForTheJobAndReKeyTellsTheListeners) {
   EXPECT_TRUE(WaitComplete(*outcome.cache));
 }
 
+TEST_F(AudioCacheStoreTest, AFileReKeyedWhileItOpensStillCompletes) {
+  std::atomic<bool> hold{true};
+  SyntheticDecoder::Options options;
+  options.length = 2 * kChunk;
+  options.hold = &hold;
+  const std::string path = AddFile("take.wav", options);
+  const std::string moved = (folder_ / "moved.wav").string();
+  MakeStore();
+  const auto request = store_->MakeRequest(0);
+  Outcome outcome;
+  store_->UpdateRequest(
+      path,
+      [&outcome](std::shared_ptr<AudioCache> cache, AudioCacheStatus status) {
+        outcome.cache = std::move(cache);
+        outcome.status = status;
+        ++outcome.calls;
+      },
+      request);
+  Pump();  // the opening job starts and waits in the decoder
+  store_->ReKey(path, moved);
+  hold = false;
+  ASSERT_TRUE(PumpUntil([&] { return outcome.calls > 0; }));
+  EXPECT_EQ(outcome.status, kAudioCacheReady);
+  EXPECT_TRUE(WaitComplete(*outcome.cache));
+  EXPECT_EQ(outcome.cache->GetIdentifier(), moved);
+}
+
 }  // namespace
 }  // namespace velmor::audio
