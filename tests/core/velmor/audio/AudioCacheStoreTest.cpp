@@ -74,6 +74,12 @@ class AudioCacheStoreTest : public ::testing::Test {
   // Requests the file and pumps until its completion ran.
   Outcome Load(const std::string& path, const std::shared_ptr<AudioCacheStore::Request>& request) {
     Outcome outcome;
+    Request(path, request, outcome);
+    EXPECT_TRUE(PumpUntil([&] { return outcome.calls > 0; }));
+    return outcome;
+  }
+  // Requests the file; its completion fills `outcome`, which must outlive the request.
+  void Request(const std::string& path, const std::shared_ptr<AudioCacheStore::Request>& request, Outcome& outcome) {
     store_->UpdateRequest(
         path,
         [&outcome](std::shared_ptr<AudioCache> cache, AudioCacheStatus status) {
@@ -83,8 +89,6 @@ class AudioCacheStoreTest : public ::testing::Test {
           ++outcome.calls;
         },
         request);
-    EXPECT_TRUE(PumpUntil([&] { return outcome.calls > 0; }));
-    return outcome;
   }
   bool WaitComplete(const AudioCache& cache) {
     return PumpUntil([&] { return cache.IsLevelReady() && cache.IsDerivedComplete(); });
@@ -511,14 +515,7 @@ TEST_F(AudioCacheStoreTest, AFileReKeyedWhileItOpensStillCompletes) {
   MakeStore();
   const auto request = store_->MakeRequest(0);
   Outcome outcome;
-  store_->UpdateRequest(
-      path,
-      [&outcome](std::shared_ptr<AudioCache> cache, AudioCacheStatus status) {
-        outcome.cache = std::move(cache);
-        outcome.status = status;
-        ++outcome.calls;
-      },
-      request);
+  Request(path, request, outcome);
   Pump();  // the opening job starts and waits in the decoder
   store_->ReKey(path, moved);
   hold = false;
