@@ -11,6 +11,16 @@ EndpointConnection::EndpointConnection(const std::string& portName, const std::s
       portName_(portName),
       address_(address) {}
 
+void InConnection::SetReader(std::shared_ptr<MidiInReader> reader) {
+  std::lock_guard lock(readerMutex_);
+  reader_.swap(reader);
+}
+
+std::shared_ptr<MidiInReader> InConnection::GetReader() const {
+  std::lock_guard lock(readerMutex_);
+  return reader_;
+}
+
 Connection::Connection(std::shared_ptr<InConnection> in, std::shared_ptr<OutConnection> out)
     : in_(std::move(in)), out_(std::move(out)) {
   if (!in_ && !out_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,16 @@ class InConnection : public EndpointConnection {
  public:
   using EndpointConnection::EndpointConnection;
 
-  // Replaces the reader (empty detaches). Not synchronised with the input thread: attach only
-  // after Open, detach only after Close.
-  void SetReader(std::shared_ptr<MidiInReader> reader) { reader_ = std::move(reader); }
+  // Replaces the reader (empty detaches). Any thread: input may already arrive while a reader
+  // is attached after Open, so the reader is exchanged under a lock of its own.
+  void SetReader(std::shared_ptr<MidiInReader> reader);
 
  protected:
-  const std::shared_ptr<MidiInReader>& GetReader() const { return reader_; }
+  // The reader now, or empty; the input thread calls it outside the lock.
+  std::shared_ptr<MidiInReader> GetReader() const;
 
  private:
+  mutable std::mutex readerMutex_;
   std::shared_ptr<MidiInReader> reader_;
 };
 
