@@ -9,8 +9,8 @@
 namespace velmor::device::midi {
 namespace {
 
-// The new callback is subscribed before the earlier one goes, so a repeated Start neither
-// doubles the calls nor misses a change in between.
+// The new callback is subscribed before the earlier one goes, so a repeated Start leaves one
+// subscription and misses no change in between.
 template <class Source>
 void Resubscribe(Source& source, int& subscription, HotplugAgent::Callback callback) {
   source.Unsubscribe(std::exchange(subscription, source.Subscribe(std::move(callback))));
