@@ -78,6 +78,7 @@ class ConnectionFactory {
   void Wake();
 
  protected:
+  // `hotplugAgent` is not null; the factory is its last owner and stops it when destroyed.
   explicit ConnectionFactory(std::shared_ptr<HotplugAgent> hotplugAgent);
 
  private:
@@ -92,9 +93,10 @@ class ConnectionFactory {
   std::mutex listenerMutex_;
   std::shared_ptr<HotplugAgent> hotplugAgent_;
   std::thread rescanThread_;
-  std::mutex waitMutex_;  // the running flag and the deadline
+  std::mutex waitMutex_;  // the running flag, the deadline and a pending notification
   std::condition_variable wake_;
   bool running_ = false;
+  bool wakePending_ = false;
   std::chrono::steady_clock::time_point deadline_{};
 };
 
