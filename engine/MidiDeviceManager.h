@@ -83,6 +83,8 @@ class MidiDeviceManager {
  private:
   class ConnectionHandler;
 
+  void ApplyConnectionEvent(const device::midi::ConnectionEvent& event);
+
   std::shared_ptr<device::midi::ConnectionFactory> factory_;
   DeviceListener* deviceListener_ = nullptr;
   std::shared_ptr<ConnectionHandler> handler_;
