@@ -174,6 +174,14 @@ bool AlsaSequencer::Send(int localPort, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+int AlsaSequencer::Subscribe(CallbackList::Callback callback) {
+  return subscribers_.Add(std::move(callback));
+}
+
+void AlsaSequencer::Unsubscribe(int subscription) {
+  subscribers_.Remove(subscription);
+}
+
 void AlsaSequencer::Read() {
   RaiseReaderPriority();
   snd_midi_event_t* decoder = nullptr;
@@ -214,11 +222,7 @@ void AlsaSequencer::Read() {
 
 void AlsaSequencer::Dispatch(const snd_seq_event_t& event, snd_midi_event_t* decoder) {
   if (event.dest.port == announcePort_) {
-    if (event.type == SND_SEQ_EVENT_PORT_EXIT) {
-      PeerGone(event.data.addr.client, event.data.addr.port);
-    } else if (event.type == SND_SEQ_EVENT_CLIENT_EXIT) {
-      PeerGone(event.data.addr.client, -1);
-    }
+    Announce(event);
     return;
   }
   const double now = SecondsNow();
@@ -236,6 +240,28 @@ void AlsaSequencer::Dispatch(const snd_seq_event_t& event, snd_midi_event_t* dec
   const long length = snd_midi_event_decode(decoder, bytes, sizeof(bytes), &event);
   if (length > 0) {
     in->Receive(now, {bytes, static_cast<std::size_t>(length)});
+  }
+}
+
+void AlsaSequencer::Announce(const snd_seq_event_t& event) {
+  switch (event.type) {
+    case SND_SEQ_EVENT_PORT_EXIT:
+      PeerGone(event.data.addr.client, event.data.addr.port);
+      break;
+    case SND_SEQ_EVENT_CLIENT_EXIT:
+      PeerGone(event.data.addr.client, -1);
+      break;
+    case SND_SEQ_EVENT_CLIENT_START:
+    case SND_SEQ_EVENT_CLIENT_CHANGE:
+    case SND_SEQ_EVENT_PORT_START:
+    case SND_SEQ_EVENT_PORT_CHANGE:
+      break;
+    default:
+      return;
+  }
+  // Listings leave out our own ports, so opening and closing them is no hot-plug.
+  if (event.data.addr.client != snd_seq_client_id(sequencer_)) {
+    subscribers_.Notify();
   }
 }
 

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "velmor/device/MidiApi.h"
+#include "velmor/device/MidiCallbackList.h"
 
 namespace velmor::device::midi {
 
 // The one ALSA sequencer client of the process. An open port is a local port subscribed to its
 // peer; listings hold the subscribable ports of other clients except the System client's. One
 // reader thread, at a raised priority below the audio threads, delivers the input of every open
-// input and tells the owners of ports whose peer went away.
+// input, tells the owners of ports whose peer went away and calls the hot-plug subscribers.
 class AlsaSequencer {
  public:
   struct ListedPort {
@@ -43,6 +44,12 @@ class AlsaSequencer {
   void Disconnect(int localPort);
   // Sends the bytes from the local port to its peer at once; false when refused.
   bool Send(int localPort, std::span<const std::uint8_t> bytes);
+  // Calls `callback` on the reader thread whenever another client, or a port of one, starts,
+  // exits or changes. Returns the subscription's id, never 0. Any thread.
+  int Subscribe(CallbackList::Callback callback);
+  // After it returns the subscription's callback is never called again; waits for a call of it
+  // that runs. Unknown ids and 0 are ignored. Any thread.
+  void Unsubscribe(int subscription);
 
  private:
   struct Endpoint {
@@ -54,6 +61,7 @@ class AlsaSequencer {
   AlsaSequencer(snd_seq_t* sequencer, int announcePort, int stopEvent);
   void Read();
   void Dispatch(const snd_seq_event_t& event, snd_midi_event_t* decoder);
+  void Announce(const snd_seq_event_t& event);
   void PeerGone(int client, int port);
 
   snd_seq_t* const sequencer_;
@@ -63,6 +71,7 @@ class AlsaSequencer {
   std::map<int, Endpoint> endpoints_;
   std::mutex sendMutex_;
   snd_midi_event_t* encoder_ = nullptr;
+  CallbackList subscribers_;
   std::thread reader_;
 };
 

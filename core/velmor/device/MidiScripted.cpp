@@ -9,18 +9,28 @@ ScriptedMidiPorts& ScriptedMidiPorts::Get() {
 }
 
 ScriptedMidiPorts::PortId ScriptedMidiPorts::Add(MidiDirection direction, SystemPort port) {
-  std::lock_guard lock(mutex_);
-  ports_.push_back({nextId_, direction, std::move(port), {}, {}});
-  return nextId_++;
+  PortId id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextId_++;
+    ports_.push_back({id, direction, std::move(port), {}, {}});
+  }
+  subscribers_.Notify();
+  return id;
 }
 
 void ScriptedMidiPorts::Remove(PortId id) {
-  for (const auto& handle : TakeHandles(id, true)) {
+  const auto handles = TakeHandles(id, true);
+  if (!handles) {
+    return;
+  }
+  for (const auto& handle : *handles) {
     std::lock_guard lock(handle->mutex);
     if (handle->owner != nullptr) {
       handle->owner->OnClosedBySystem();
     }
   }
+  subscribers_.Notify();
 }
 
 void ScriptedMidiPorts::Reset() {
@@ -37,19 +47,25 @@ void ScriptedMidiPorts::Reset() {
 }
 
 bool ScriptedMidiPorts::Inject(PortId id, double eventTime, const std::vector<std::uint8_t>& bytes) {
-  {
-    std::lock_guard lock(mutex_);
-    if (std::none_of(ports_.begin(), ports_.end(), [id](const Port& port) { return port.id == id; })) {
-      return false;
-    }
+  const auto handles = TakeHandles(id, false);
+  if (!handles) {
+    return false;
   }
-  for (const auto& handle : TakeHandles(id, false)) {
+  for (const auto& handle : *handles) {
     std::lock_guard lock(handle->mutex);
     if (handle->owner != nullptr) {
       static_cast<MidiInScripted*>(handle->owner)->Receive(eventTime, bytes);
     }
   }
   return true;
+}
+
+int ScriptedMidiPorts::Subscribe(CallbackList::Callback callback) {
+  return subscribers_.Add(std::move(callback));
+}
+
+void ScriptedMidiPorts::Unsubscribe(int subscription) {
+  subscribers_.Remove(subscription);
 }
 
 std::vector<ScriptedMidiPorts::SentMessage> ScriptedMidiPorts::Sent(PortId id) const {
@@ -115,11 +131,12 @@ ScriptedMidiPorts::Port* ScriptedMidiPorts::Listed(MidiDirection direction, unsi
   return nullptr;
 }
 
-std::vector<std::shared_ptr<ScriptedMidiPorts::Handle>> ScriptedMidiPorts::TakeHandles(PortId id, bool remove) {
+std::optional<std::vector<std::shared_ptr<ScriptedMidiPorts::Handle>>> ScriptedMidiPorts::TakeHandles(PortId id,
+                                                                                                      bool remove) {
   std::lock_guard lock(mutex_);
   const auto found = std::find_if(ports_.begin(), ports_.end(), [id](const Port& port) { return port.id == id; });
   if (found == ports_.end()) {
-    return {};
+    return std::nullopt;
   }
   auto handles = found->handles;
   if (remove) {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "velmor/device/MidiApi.h"
+#include "velmor/device/MidiCallbackList.h"
 
 namespace velmor::device::midi {
 
@@ -31,10 +33,10 @@ class ScriptedMidiPorts {
 
   static ScriptedMidiPorts& Get();
 
-  // Appends a port to the listing of its direction.
+  // Appends a port to the listing of its direction, then calls every subscriber.
   PortId Add(MidiDirection direction, SystemPort port);
   // Takes the port out of the listing; the objects that had it open are told that the system
-  // closed it. Unknown ids are ignored.
+  // closed it, then every subscriber is called. Unknown ids are ignored.
   void Remove(PortId id);
   // Removes every port and forgets what was sent.
   void Reset();
@@ -43,6 +45,12 @@ class ScriptedMidiPorts {
   bool Inject(PortId id, double eventTime, const std::vector<std::uint8_t>& bytes);
   // What the objects sent to the output port, in order.
   std::vector<SentMessage> Sent(PortId id) const;
+  // Calls `callback` on the thread that adds or removes a port, outside the ports' lock, after
+  // each Add and each Remove of a listed port. Returns the subscription's id, never 0.
+  int Subscribe(CallbackList::Callback callback);
+  // After it returns the subscription's callback is never called again; waits for a call of it
+  // that runs. Unknown ids and 0 are ignored.
+  void Unsubscribe(int subscription);
 
  private:
   template <class Api>
@@ -67,11 +75,13 @@ class ScriptedMidiPorts {
   void Close(const std::shared_ptr<Handle>& handle);
   bool Send(const std::shared_ptr<Handle>& handle, std::span<const std::uint8_t> bytes, bool asLong);
   Port* Listed(MidiDirection direction, unsigned portNumber);
-  std::vector<std::shared_ptr<Handle>> TakeHandles(PortId id, bool remove);
+  // The port's handles, or nothing for an unknown port.
+  std::optional<std::vector<std::shared_ptr<Handle>>> TakeHandles(PortId id, bool remove);
 
   mutable std::mutex mutex_;
   std::vector<Port> ports_;
   PortId nextId_ = 1;
+  CallbackList subscribers_;
 };
 
 // One direction of the scripted API: the system calls over ScriptedMidiPorts. Owner's thread,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "MidiPeerClient.h"
 #include "support/WaitUntil.h"
 #include "velmor/device/MidiAlsa.h"
 #include "velmor/device/MidiPortIdentity.h"
@@ -15,6 +16,7 @@ namespace velmor::device::midi {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using velmor::device::testing::PeerClient;
 using velmor::testing::WaitUntil;
 
 TEST(MidiFronts, ChooseTheImplementationByApiId) {
@@ -45,57 +47,6 @@ TEST(MidiFronts, ChooseTheImplementationByApiId) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("\nRtMidiIn: no compiled support for specified API argument!\n\n"),
             std::string::npos);
 }
-
-// A client of the test's own, standing in for a device.
-class PeerClient {
- public:
-  PeerClient() {
-    if (snd_seq_open(&sequencer_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
-      sequencer_ = nullptr;
-      return;
-    }
-    snd_seq_set_client_name(sequencer_, "Velmor Test Peer");
-    CreatePort();
-  }
-  ~PeerClient() {
-    if (sequencer_ != nullptr) {
-      snd_seq_close(sequencer_);
-    }
-  }
-  bool Ready() const { return sequencer_ != nullptr && port_ >= 0; }
-
-  void CreatePort() {
-    port_ = snd_seq_create_simple_port(
-        sequencer_, "Peer Keys",
-        SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-  }
-
-  void SendNoteOn(int note) {
-    snd_seq_event_t event;
-    snd_seq_ev_clear(&event);
-    snd_seq_ev_set_noteon(&event, 0, note, 100);
-    snd_seq_ev_set_source(&event, port_);
-    snd_seq_ev_set_subs(&event);
-    snd_seq_ev_set_direct(&event);
-    snd_seq_event_output_direct(sequencer_, &event);
-  }
-  // The note of a note-on that arrived, or -1.
-  int ReceivedNote() {
-    snd_seq_event_t* event = nullptr;
-    while (snd_seq_event_input(sequencer_, &event) >= 0 && event != nullptr) {
-      if (event->type == SND_SEQ_EVENT_NOTEON) {
-        return event->data.note.note;
-      }
-    }
-    return -1;
-  }
-  void RemovePort() { snd_seq_delete_simple_port(sequencer_, port_); }
-
- private:
-  snd_seq_t* sequencer_ = nullptr;
-  int port_ = -1;
-};
 
 template <class Api>
 int FindPort(Api& api, const std::string& name) {
