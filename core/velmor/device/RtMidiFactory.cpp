@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 #include "velmor/device/DeviceLock.h"
 #include "velmor/device/MidiAddress.h"
+#include "velmor/device/MidiHotplugAgent.h"
+#include "velmor/device/MidiPollingAgent.h"
 #include "velmor/device/RtError.h"
 #include "velmor/device/RtMidiConnection.h"
 #include "velmor/device/RtMidiFronts.h"
@@ -133,6 +136,54 @@ std::int64_t PositionOf(int listing, const Connections& connections, const std::
 }
 
 }  // namespace
+
+RtMidiFactory::RtMidiFactory(MidiApiId api)
+    : ConnectionFactory(CreateHotplugAgent(api)), api_(api), pollingAgent_(std::make_unique<PollingAgentImpl>()) {}
+
+RtMidiFactory::~RtMidiFactory() {
+  // The threads call into this object: they end before its members go.
+  pollingAgent_->Stop();
+  ConnectionFactory::Stop();
+}
+
+int RtMidiFactory::EnumerateInputs(bool includeAll, InConnections& connections) {
+  return EnumerateInputPorts(api_, includeAll, connections);
+}
+
+int RtMidiFactory::EnumerateOutputs(bool includeAll, OutConnections& connections) {
+  return EnumerateOutputPorts(api_, includeAll, connections);
+}
+
+bool RtMidiFactory::Start() {
+  bool started = false;
+  std::exception_ptr error;
+  try {
+    started = ConnectionFactory::Start();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Without hot-plug the rescans still find devices, so their events are dispatched either way.
+  pollingAgent_->Start([this] { DispatchEvents(); });
+  DispatchEvents();
+  if (error) {
+    std::rethrow_exception(error);
+  }
+  return started;
+}
+
+void RtMidiFactory::Stop() {
+  pollingAgent_->Stop();
+  ConnectionFactory::Stop();
+}
+
+void RtMidiFactory::SetKnownDevices(const KnownDevices& devices) {
+  KnownDeviceList& known = Known();
+  if (&devices == &known.devices) {
+    return;
+  }
+  const std::lock_guard lock(known.mutex);
+  known.devices = devices;
+}
 
 int RtMidiFactory::EnumerateInputPorts(MidiApiId api, bool includeAll, InConnections& connections) {
   return ListPorts<RtMidiIn>(api, includeAll, connections);

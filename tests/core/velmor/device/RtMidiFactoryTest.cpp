@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+
 #include "ScriptedMidiFixture.h"
+#include "support/WaitUntil.h"
 #include "velmor/device/RtMidiConnection.h"
 
 namespace velmor::device::midi {
@@ -92,6 +96,61 @@ TEST_F(RtMidiListing, PortNumberIsThePositionOfTheAddress) {
   EXPECT_EQ(RtMidiFactory::FindInputPortNumber(kScripted, AddressOf(MakePort("Gone", "9", "8"))), -1);
   ports_.Remove(padId);
   EXPECT_EQ(RtMidiFactory::FindInputPortNumber(kScripted, AddressOf(pad)), -1);
+}
+
+// The known-device table is process-wide: set through any factory.
+TEST_F(RtMidiListing, KnownDevicesFillMissingIdsButNeverReplaceAPortsOwn) {
+  RtMidiFactory factory(kScripted);
+  factory.SetKnownDevices({std::make_shared<const KnownDevice>(KnownDevice{"Pad Unit", 0x0a1b, 0x0003}),
+                           std::make_shared<const KnownDevice>(KnownDevice{"Keys", 0x1111, 0x2222})});
+  AddPort(MidiDirection::In, MakePort("Pad Unit", "1a2b", "1a2a", std::nullopt));
+  const SystemPort keys = MakePort("Keys", "5", "4", std::pair(0x0a0a, 0x0b0b));
+  AddPort(MidiDirection::In, keys);
+  AddPort(MidiDirection::In, MakePort("Other", "7", "6", std::nullopt));
+  InConnections inputs;
+  EXPECT_EQ(factory.EnumerateInputs(false, inputs), ConnectionFactory::kComplete);
+  EXPECT_EQ(Addresses(inputs), (std::vector<std::string>{
+                                   "/linux/midi/alsa/Pad Unit/1a2b?pid=0003&unique_group=1a2a&vid=0a1b",
+                                   AddressOf(keys)}));
+  factory.SetKnownDevices({});
+  EXPECT_EQ(factory.EnumerateInputs(false, inputs), ConnectionFactory::kComplete);
+  EXPECT_EQ(Addresses(inputs), std::vector<std::string>{AddressOf(keys)});
+}
+
+// What the listener was told: the devices present now.
+class PresentDevices : public ConnectionChanged {
+ public:
+  void OnConnectionAdded(std::shared_ptr<Connection> connection) override {
+    std::lock_guard lock(mutex_);
+    present_.insert(connection->GetIdentifier());
+  }
+  void OnConnectionRemoved(std::shared_ptr<Connection> connection) override {
+    std::lock_guard lock(mutex_);
+    present_.erase(connection->GetIdentifier());
+  }
+  std::set<std::string> Present() const {
+    std::lock_guard lock(mutex_);
+    return present_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::string> present_;
+};
+
+TEST_F(RtMidiListing, StartedFactoryReportsDevicesAsTheyArePluggedAndUnplugged) {
+  auto listener = std::make_shared<PresentDevices>();
+  RtMidiFactory factory(kScripted);
+  factory.SetListener(listener);
+  EXPECT_TRUE(factory.Start());
+  const SystemPort pad = MakePort("Pad Unit", "1a2b", "1a2a");
+  AddPort(MidiDirection::In, pad);
+  AddPort(MidiDirection::Out, pad);
+  const std::set<std::string> plugged = {AddressOf(pad) + "&direction=duplex"};
+  EXPECT_TRUE(velmor::testing::WaitUntil([&] { return listener->Present() == plugged; }, std::chrono::seconds(10)));
+  ports_.Reset();
+  EXPECT_TRUE(velmor::testing::WaitUntil([&] { return listener->Present().empty(); }, std::chrono::seconds(10)));
+  factory.Stop();
 }
 
 }  // namespace
