@@ -27,9 +27,7 @@ class MidiDeviceManager::ConnectionHandler : public device::midi::ConnectionChan
   explicit ConnectionHandler(MidiDeviceManager& manager) : manager_(&manager) {}
 
   void OnConnectionAdded(std::shared_ptr<Connection> connection) override { Queue(std::move(connection), true); }
-  void OnConnectionRemoved(std::shared_ptr<Connection> connection) override {
-    Queue(std::move(connection), false);
-  }
+  void OnConnectionRemoved(std::shared_ptr<Connection> connection) override { Queue(std::move(connection), false); }
 
   // Main thread; after it returns the manager is never called again.
   void Detach() {
@@ -237,7 +235,8 @@ std::unique_ptr<control::MidiMessageSender> MidiDeviceManager::CreateMessageSend
   }
   const auto& output = found->second->GetOut();
   if (!output) {
-    VELMOR_LOG_WARNING(Device) << "The MIDI device `" << deviceId << "` is expected to have the ability to accept output";
+    VELMOR_LOG_WARNING(Device) << "The MIDI device `" << deviceId
+                               << "` is expected to have the ability to accept output";
     return nullptr;
   }
   return std::make_unique<MessageSender>(output);

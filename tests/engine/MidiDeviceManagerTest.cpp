@@ -1,10 +1,10 @@
-#include "engine/MidiDeviceManager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <optional>
 
+#include "MidiDeviceRecorders.h"
+#include "engine/MidiDeviceManager.h"
 #include "support/LogCapture.h"
 #include "velmor/control/MidiMessageSender.h"
 #include "velmor/device/MidiAddress.h"
@@ -22,8 +22,10 @@ using device::midi::MidiError;
 using device::midi::OutConnection;
 using device::midi::OutConnections;
 using logging::Severity;
-using testing::LogCapture;
+using velmor::testing::LogCapture;
 using Bytes = std::vector<std::uint8_t>;
+using testing::MessageRecorder;
+using testing::RecordingListener;
 
 const logging::LogChannel& kDevice = logging::channel::Device;
 
@@ -136,30 +138,6 @@ class TestFactory : public ConnectionFactory {
   std::mutex mutex_;
   InConnections inputs_;
   OutConnections outputs_;
-};
-
-class RecordingListener : public MidiDeviceManager::DeviceListener {
- public:
-  void OnDeviceAdded(const std::string& deviceId) override { events.push_back("added " + deviceId); }
-  void OnDeviceRemoved(const std::string& deviceId) override { events.push_back("removed " + deviceId); }
-
-  std::vector<std::string> events;
-};
-
-class MessageRecorder : public MidiDeviceManager::MidiListener {
- public:
-  void OnMidiMessage(const std::uint8_t* bytes, std::size_t size) override {
-    std::lock_guard lock(mutex_);
-    messages_.emplace_back(bytes, bytes + size);
-  }
-  std::vector<Bytes> Messages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Bytes> messages_;
 };
 
 std::string Address(const std::string& name, const std::string& identifier, const std::string& group,
@@ -334,9 +312,15 @@ TEST_F(MidiDeviceManagerTest, AFailedActivationIsLoggedByKindAndClosesWhatItOpen
     std::vector<std::string> journal;
   } cases[] = {
       {true, MidiError::Type::InvalidDevice, Severity::Warning, "Warning activating midi device: ", {"open in"}},
-      {false, MidiError::Type::InvalidDevice, Severity::Warning, "Warning activating midi device: ",
+      {false,
+       MidiError::Type::InvalidDevice,
+       Severity::Warning,
+       "Warning activating midi device: ",
        {"open in", "open out", "close in"}},
-      {false, MidiError::Type::DriverError, Severity::Error, "Error activating midi device: ",
+      {false,
+       MidiError::Type::DriverError,
+       Severity::Error,
+       "Error activating midi device: ",
        {"open in", "open out", "close in"}},
   };
   for (const auto& c : cases) {
@@ -345,7 +329,7 @@ TEST_F(MidiDeviceManagerTest, AFailedActivationIsLoggedByKindAndClosesWhatItOpen
     padOut->openError.reset();
     (c.inputFails ? padIn->openError : padOut->openError) = MidiError("port gone", c.type);
     LogCapture log;
-    testing::ErrorHookRecorder errorHook;
+    velmor::testing::ErrorHookRecorder errorHook;
     const auto messages = std::make_shared<MessageRecorder>();
 
     EXPECT_FALSE(manager->ActivateDevice(padId, messages));
