@@ -47,7 +47,7 @@ class MidiDeviceManager {
 
   // Makes the factory over the port layer of `api` and listens to it; nothing is started.
   explicit MidiDeviceManager(device::midi::MidiApiId api = device::midi::MidiApiId::Any);
-  // The same over a factory of the caller's.
+  // The same over a factory of the caller's; raises std::invalid_argument when it is null.
   explicit MidiDeviceManager(std::shared_ptr<device::midi::ConnectionFactory> factory);
   // Stops the factory when a device listener is still set.
   ~MidiDeviceManager();
@@ -82,6 +82,8 @@ class MidiDeviceManager {
 
  private:
   class ConnectionHandler;
+
+  void ApplyConnectionEvent(const device::midi::ConnectionEvent& event);
 
   std::shared_ptr<device::midi::ConnectionFactory> factory_;
   DeviceListener* deviceListener_ = nullptr;

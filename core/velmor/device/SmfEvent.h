@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace velmor::midi {
+
+// `value` as a variable-length quantity of one to four bytes: seven bits a byte, most
+// significant group first, the high bit set on every byte but the last. Empty for 2^28 or more,
+// which four bytes cannot hold.
+std::optional<std::vector<std::uint8_t>> EncodeVariableLength(std::uint64_t value);
 
 // One event of a Standard MIDI File: its time in ticks and its raw bytes.
 struct MidiEvent {
