@@ -289,7 +289,7 @@ bool AudioCache::PublishChunk(std::uint64_t index, std::unique_ptr<float[]> chun
 }
 
 bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount) {
-  const ReaderScope reader(activeReaders_);
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size || index >= chunkCount) return false;
   float* expected = nullptr;
@@ -302,7 +302,7 @@ bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]>
 }
 
 void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chunk) {
-  const ReaderScope reader(activeReaders_);
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return;
   chunkBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
@@ -311,6 +311,7 @@ void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chun
 }
 
 bool AudioCache::EvictChunk(std::uint64_t index) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return false;
   float* chunk = table->slots[index].exchange(nullptr);
@@ -356,6 +357,7 @@ std::vector<std::uint64_t> AudioCache::TakeWantedChunks() {
 }
 
 void AudioCache::EnsureCapacity(std::uint64_t chunkCount) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* old = table_.load();
   const std::uint64_t oldSize = old == nullptr ? 0 : old->size;
   if (chunkCount <= oldSize && old != nullptr) return;

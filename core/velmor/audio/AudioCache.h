@@ -201,6 +201,10 @@ class AudioCache {
   std::atomic<ChunkTable*> table_{nullptr};
   mutable std::atomic<std::int64_t> activeReaders_{0};
   std::atomic<std::uint64_t> chunkBytes_{0};
+  // Serialises whoever changes slots or replaces the table (publishing, eviction, growth), so
+  // that a chunk published while the table grows is carried into the new one. Readers never
+  // take it.
+  std::mutex tableMutex_;
   // Unpublished chunks and tables waiting for readers to leave.
   std::mutex retireMutex_;
   std::vector<std::unique_ptr<float[]>> retiredChunks_;

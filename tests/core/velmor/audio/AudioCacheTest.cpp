@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/LogCapture.h"
 #include "support/OperationTestSupport.h"
 #include "velmor/audio/RegionCacheStrategy.h"
@@ -113,6 +116,34 @@ TEST(AudioCacheTest, CopyAudioDataCopiesTheSourceUntilCancelledOrIncomplete) {
   EXPECT_FALSE(CopyOnWorker(fromPartial, partial, false).first);
   EXPECT_TRUE(fromPartial.HasChunk(0));
   EXPECT_FALSE(fromPartial.HasChunk(1));
+}
+
+// A worker publishing a chunk while a block write grows the table: the chunk must be in the
+// grown table. The race has no hook to hold it open, so it is tried many times over a table
+// large enough that the copy takes a while, with the worker starting at varying delays.
+TEST(AudioCacheTest, AChunkPublishedWhileTheTableGrowsIsKept) {
+  constexpr std::uint64_t kChunks = 4096;
+  constexpr int kTries = 400;
+  ChannelBuffer frame(2, 1);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    // A high rate keeps the band storage of this long length small.
+    AudioCache cache("c", 192000, kChunks * AudioCache::kChunkFrames);
+    std::unique_ptr<float[]> chunk = AudioCache::MakeChunk();
+    std::atomic<bool> go{false};
+    bool published = false;
+    std::thread worker([&] {
+      while (!go.load()) {
+      }
+      for (int spin = 0; spin < (attempt % 20) * 200; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+      published = cache.PublishChunk(0, std::move(chunk));
+    });
+    go.store(true);
+    cache.WriteBlock(cache.GetLength(), frame.GetChannelSet());
+    worker.join();
+    ASSERT_TRUE(published);
+    ASSERT_TRUE(cache.HasChunk(0)) << "attempt " << attempt;
+    cache.ReclaimRetired();
+  }
 }
 
 TEST(AudioCacheTest, RegionStrategyResolvesItsRegion) {
