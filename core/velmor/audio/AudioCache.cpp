@@ -46,6 +46,72 @@ std::string EffectiveText(const metadata::Attribute<std::string>& pending,
   return loaded && fromFile.is_set ? fromFile.value : std::string();
 }
 
+// Per frame, the lower and the higher sample of the two channels; kept per thread like the
+// scratch frames.
+struct Envelope {
+  const float* lows;
+  const float* highs;
+};
+
+Envelope FrameEnvelope(const ChannelSet& frames) {
+  thread_local std::vector<float> lows;
+  thread_local std::vector<float> highs;
+  lows.resize(frames.frameCount);
+  highs.resize(frames.frameCount);
+  const float* left = frames.channels[0];
+  const float* right = frames.channels[1];
+  for (std::uint64_t i = 0; i < frames.frameCount; ++i) {
+    lows[i] = left[i] < right[i] ? left[i] : right[i];
+    highs[i] = left[i] > right[i] ? left[i] : right[i];
+  }
+  return {lows.data(), highs.data()};
+}
+
+// The (min, max) pairs, over both channels, of the `level`-frame steps touching the `count`
+// frames from `first` whose envelope is given.
+std::vector<float> PairsFromFrames(std::uint64_t first, std::uint64_t count, const Envelope& envelope,
+                                   std::uint32_t level) {
+  const std::uint64_t end = first + count;
+  std::vector<float> pairs;
+  pairs.reserve(2 * (CeilDiv(end, level) - first / level));
+  for (std::uint64_t step = first / level; step * level < end; ++step) {
+    const std::uint64_t from = std::max(first, step * level) - first;
+    const std::uint64_t to = std::min(end, (step + 1) * level) - first;
+    float low = kNoMinimum;
+    float high = -kNoMinimum;
+    for (std::uint64_t i = from; i < to; ++i) {
+      const float lower = envelope.lows[i];
+      const float higher = envelope.highs[i];
+      low = lower < low ? lower : low;
+      high = higher > high ? higher : high;
+    }
+    pairs.push_back(low);
+    pairs.push_back(high);
+  }
+  return pairs;
+}
+
+// The same pairs for `level` from those of `finer`, a divisor of it, over the same frames.
+std::vector<float> PairsFromFiner(std::uint64_t first, std::uint64_t end, std::uint32_t level, std::uint32_t finer,
+                                  const std::vector<float>& finerPairs) {
+  const std::uint64_t ratio = level / finer;
+  const std::uint64_t finerFirst = first / finer;
+  const std::uint64_t finerEnd = finerFirst + finerPairs.size() / 2;
+  std::vector<float> pairs;
+  pairs.reserve(2 * (CeilDiv(end, level) - first / level));
+  for (std::uint64_t step = first / level; step * level < end; ++step) {
+    float low = kNoMinimum;
+    float high = -kNoMinimum;
+    for (std::uint64_t i = std::max(step * ratio, finerFirst); i < std::min((step + 1) * ratio, finerEnd); ++i) {
+      low = std::min(low, finerPairs[2 * (i - finerFirst)]);
+      high = std::max(high, finerPairs[2 * (i - finerFirst) + 1]);
+    }
+    pairs.push_back(low);
+    pairs.push_back(high);
+  }
+  return pairs;
+}
+
 }  // namespace
 
 struct AudioCache::ChunkTable {
@@ -120,7 +186,7 @@ AudioCache::AudioCache(std::string identifier, double sampleRate, std::uint64_t 
 
 AudioCache::~AudioCache() {
   if (ChunkTable* table = table_.load()) {
-    for (std::uint64_t i = 0; i < table->size; ++i) delete[] table->slots[i].load();
+    for (std::uint64_t i = 0; i < table->size; ++i) AudioCacheChunkMemory::Give(table->slots[i].load());
     delete table;
   }
 }
@@ -282,14 +348,14 @@ bool AudioCache::HasChunk(std::uint64_t index) const {
   return table != nullptr && index < table->size && table->slots[index].load() != nullptr;
 }
 
-std::unique_ptr<float[]> AudioCache::MakeChunk() { return std::make_unique<float[]>(kChannels * kChunkFrames); }
+AudioCache::Chunk AudioCache::MakeChunk() { return AudioCacheChunkMemory::Take(); }
 
-bool AudioCache::PublishChunk(std::uint64_t index, std::unique_ptr<float[]> chunk) {
+bool AudioCache::PublishChunk(std::uint64_t index, Chunk chunk) {
   return PublishChunkBelow(index, std::move(chunk), GetChunkCount());
 }
 
-bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount) {
-  const ReaderScope reader(activeReaders_);
+bool AudioCache::PublishChunkBelow(std::uint64_t index, Chunk chunk, std::uint64_t chunkCount) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size || index >= chunkCount) return false;
   float* expected = nullptr;
@@ -301,8 +367,8 @@ bool AudioCache::PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]>
   return true;
 }
 
-void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chunk) {
-  const ReaderScope reader(activeReaders_);
+void AudioCache::ReplaceChunk(std::uint64_t index, Chunk chunk) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return;
   chunkBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
@@ -311,6 +377,7 @@ void AudioCache::ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chun
 }
 
 bool AudioCache::EvictChunk(std::uint64_t index) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* table = table_.load();
   if (table == nullptr || index >= table->size) return false;
   float* chunk = table->slots[index].exchange(nullptr);
@@ -356,6 +423,7 @@ std::vector<std::uint64_t> AudioCache::TakeWantedChunks() {
 }
 
 void AudioCache::EnsureCapacity(std::uint64_t chunkCount) {
+  const std::lock_guard lock(tableMutex_);
   ChunkTable* old = table_.load();
   const std::uint64_t oldSize = old == nullptr ? 0 : old->size;
   if (chunkCount <= oldSize && old != nullptr) return;
@@ -384,8 +452,12 @@ void AudioCache::WriteBlock(std::uint64_t position, const ChannelSet& block) {
     const std::uint64_t n = std::min(kChunkFrames - offset, block.frameCount - done);
     // A new chunk is filled before it is published, so no reader sees it half written.
     float* chunk = table->slots[index].load();
-    std::unique_ptr<float[]> fresh = chunk == nullptr ? MakeChunk() : nullptr;
-    if (fresh) chunk = fresh.get();
+    Chunk fresh = chunk == nullptr ? MakeChunk() : nullptr;
+    if (fresh) {
+      chunk = fresh.get();
+      // Frames of the chunk the block leaves out read as silence.
+      std::fill_n(chunk, kChannels * kChunkFrames, 0.0f);
+    }
     for (std::uint64_t c = 0; c < kChannels; ++c) {
       const float* source = block.channels[std::min(c, block.channelCount - 1)] + done;
       std::copy_n(source, n, chunk + c * kChunkFrames + offset);
@@ -411,7 +483,7 @@ bool AudioCache::CopyAudioData(thread::Operation& operation, const AudioCache& s
   set.channelCount = kChannels;
   for (std::uint64_t index = 0; index < chunks; ++index) {
     if (operation.IsCancelled()) return false;
-    std::unique_ptr<float[]> chunk = MakeChunk();
+    Chunk chunk = MakeChunk();
     set.channels[0] = chunk.get();
     set.channels[1] = chunk.get() + kChunkFrames;
     set.frameCount = kChunkFrames;
@@ -542,22 +614,16 @@ void AudioCache::ComputeDecimations(std::uint64_t first, const ChannelSet& frame
     const std::lock_guard lock(derivedMutex_);
     for (const auto& entry : derived_->levels) levels.push_back(entry.first);
   }
+  // Ascending: a step that a finer step divides is merged from the finer pairs, which is exact
+  // and far cheaper than going over the frames again.
+  const Envelope envelope = FrameEnvelope(frames);
   std::map<std::uint32_t, std::vector<float>> computed;
   for (const std::uint32_t level : levels) {
-    std::vector<float>& pairs = computed[level];
-    const std::uint64_t firstStep = first / level;
-    pairs.assign(2 * (CeilDiv(first + frames.frameCount, level) - firstStep), 0.0f);
-    for (std::size_t i = 0; i < pairs.size(); i += 2) {
-      pairs[i] = kNoMinimum;
-      pairs[i + 1] = -kNoMinimum;
-    }
-    for (std::uint64_t i = 0; i < frames.frameCount; ++i) {
-      const std::uint64_t slot = 2 * ((first + i) / level - firstStep);
-      for (std::uint64_t c = 0; c < kChannels; ++c) {
-        pairs[slot] = std::min(pairs[slot], frames.channels[c][i]);
-        pairs[slot + 1] = std::max(pairs[slot + 1], frames.channels[c][i]);
-      }
-    }
+    const auto finer = std::find_if(computed.rbegin(), computed.rend(),
+                                    [level](const auto& entry) { return level % entry.first == 0; });
+    std::vector<float> pairs = finer == computed.rend() ? PairsFromFrames(first, frames.frameCount, envelope, level)
+                               : PairsFromFiner(first, first + frames.frameCount, level, finer->first, finer->second);
+    computed.emplace(level, std::move(pairs));
   }
   const std::lock_guard lock(derivedMutex_);
   if (derived_->generation != generation) return;

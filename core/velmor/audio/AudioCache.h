@@ -13,6 +13,7 @@
 
 #include "velmor/Color.h"
 #include "velmor/RangeSet.h"
+#include "velmor/audio/AudioCacheChunkMemory.h"
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/metadata/Metadata.h"
 
@@ -45,6 +46,8 @@ class AudioCache {
   static constexpr std::uint64_t kChannels = 2;
   static constexpr std::uint64_t kChunkBytes = kChunkFrames * kChannels * sizeof(float);
   static constexpr std::uint64_t kBandCount = 8;
+  static_assert(kChunkFrames * kChannels == AudioCacheChunkMemory::kChunkFloats);
+  using Chunk = AudioCacheChunkMemory::Chunk;
 
   enum DataKind : std::int32_t { kAudio = 0, kFrequency = 1, kRiaaAudio = 2 };
   // Bits of the kind mask that listeners receive.
@@ -149,11 +152,12 @@ class AudioCache {
   std::uint64_t GetChunkCount() const;
   // Any thread: whether chunk `index` holds audio.
   bool HasChunk(std::uint64_t index) const;
-  // Storage for one chunk: left then right, kChunkFrames each, zeroed.
-  static std::unique_ptr<float[]> MakeChunk();
+  // Any thread but the audio thread: storage for one chunk, left then right, kChunkFrames each,
+  // not initialised (whoever fills it writes every frame).
+  static Chunk MakeChunk();
   // Any thread: publishes a filled chunk into its empty slot; false, and the chunk dropped, when
   // the slot was taken or is out of range.
-  bool PublishChunk(std::uint64_t index, std::unique_ptr<float[]> chunk);
+  bool PublishChunk(std::uint64_t index, Chunk chunk);
   // Any thread but the audio thread: unpublishes the chunk; it is freed once no reader can hold
   // it. False when absent.
   bool EvictChunk(std::uint64_t index);
@@ -183,8 +187,8 @@ class AudioCache {
 
   void EnsureCapacity(std::uint64_t chunkCount);
   // PublishChunk with the range given: chunks below chunkCount (WriteBlock publishes before the length).
-  bool PublishChunkBelow(std::uint64_t index, std::unique_ptr<float[]> chunk, std::uint64_t chunkCount);
-  void ReplaceChunk(std::uint64_t index, std::unique_ptr<float[]> chunk);
+  bool PublishChunkBelow(std::uint64_t index, Chunk chunk, std::uint64_t chunkCount);
+  void ReplaceChunk(std::uint64_t index, Chunk chunk);
   void Retire(float* chunk);
   ReadResult ReadAudio(std::uint64_t position, ChannelSet& destination) const;
   ReadResult ReadFrequency(std::uint64_t position, ChannelSet& destination) const;
@@ -201,9 +205,13 @@ class AudioCache {
   std::atomic<ChunkTable*> table_{nullptr};
   mutable std::atomic<std::int64_t> activeReaders_{0};
   std::atomic<std::uint64_t> chunkBytes_{0};
+  // Serialises whoever changes slots or replaces the table (publishing, eviction, growth), so
+  // that a chunk published while the table grows is carried into the new one. Readers never
+  // take it.
+  std::mutex tableMutex_;
   // Unpublished chunks and tables waiting for readers to leave.
   std::mutex retireMutex_;
-  std::vector<std::unique_ptr<float[]>> retiredChunks_;
+  std::vector<Chunk> retiredChunks_;
   std::vector<std::unique_ptr<ChunkTable>> retiredTables_;
 
   mutable std::mutex derivedMutex_;

@@ -152,7 +152,7 @@ bool AudioCacheStore::Job::OpenDecoder() {
 }
 
 bool AudioCacheStore::Job::DecodeChunk(std::uint64_t index) {
-  std::unique_ptr<float[]> chunk = AudioCache::MakeChunk();
+  AudioCache::Chunk chunk = AudioCache::MakeChunk();
   ChannelSet set;
   set.channelCount = AudioCache::kChannels;
   set.channels[0] = chunk.get();

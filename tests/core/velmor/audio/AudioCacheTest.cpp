@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "support/LogCapture.h"
 #include "support/OperationTestSupport.h"
 #include "velmor/audio/RegionCacheStrategy.h"
@@ -63,6 +67,44 @@ TEST(AudioCacheTest, DecimatedDataIsCopiedBetweenCachesOfTheSameRate) {
   EXPECT_EQ(level.values[1], 0.75f);
 }
 
+// Every step of every level equals the (min, max) of its frames, also where a step spans two
+// chunks or two block writes, and for the levels merged from a finer one (24 from 12, 386 from
+// 193, ...).
+TEST(AudioCacheTest, DecimatedLevelsHoldTheMinimumAndMaximumOfEachStep) {
+  constexpr std::uint64_t kFrames = 2 * AudioCache::kChunkFrames + 5000;
+  constexpr std::uint64_t kSplit = AudioCache::kChunkFrames + 7001;
+  const std::set<std::uint32_t> levels = {12, 24, 48, 96, 193, 386, 773, 1547};
+  AudioCache cache("c", 44100, kFrames);
+  cache.SetDecimationLevels(levels);
+  ChannelBuffer block(2, kFrames);
+  ChannelSet written = block.GetChannelSet();
+  for (std::uint64_t i = 0; i < kFrames; ++i) {
+    written.channels[0][i] = static_cast<float>((i * 7919) % 2003) / 2003.0f - 0.5f;
+    written.channels[1][i] = static_cast<float>((i * 104729) % 1009) / 1009.0f - 0.5f;
+  }
+  const ChannelSet head = ChannelSet::FrameRange(written, 0, kSplit);
+  const ChannelSet tail = ChannelSet::FrameRange(written, kSplit, kFrames - kSplit);
+  cache.WriteBlock(kSplit, tail);
+  cache.WriteBlock(0, head);
+  for (const std::uint32_t level : levels) {
+    const AudioCache::LevelValues values = cache.ReadLevel(level, 0, kFrames);
+    ASSERT_TRUE(values.complete) << level;
+    ASSERT_EQ(values.values.size(), 2 * ((kFrames + level - 1) / level)) << level;
+    for (std::uint64_t step = 0; step * level < kFrames; ++step) {
+      float low = 1;
+      float high = -1;
+      for (std::uint64_t frame = step * level; frame < std::min(kFrames, (step + 1) * level); ++frame) {
+        for (std::uint64_t c = 0; c < 2; ++c) {
+          low = std::min(low, written.channels[c][frame]);
+          high = std::max(high, written.channels[c][frame]);
+        }
+      }
+      ASSERT_EQ(values.values[2 * step], low) << level << " " << step;
+      ASSERT_EQ(values.values[2 * step + 1], high) << level << " " << step;
+    }
+  }
+}
+
 // Runs CopyAudioData of `source` into `target` as an operation, cancelled first when asked;
 // gives its result and the progress it set.
 std::pair<bool, double> CopyOnWorker(AudioCache& target, const AudioCache& source, bool cancel) {
@@ -113,6 +155,36 @@ TEST(AudioCacheTest, CopyAudioDataCopiesTheSourceUntilCancelledOrIncomplete) {
   EXPECT_FALSE(CopyOnWorker(fromPartial, partial, false).first);
   EXPECT_TRUE(fromPartial.HasChunk(0));
   EXPECT_FALSE(fromPartial.HasChunk(1));
+}
+
+// A worker publishing a chunk while a block write grows the table: the chunk must be in the
+// grown table. The race has no hook to hold it open, so it is tried many times over a table
+// large enough that the copy takes a while, with the worker starting at varying delays (for
+// a few seconds at most, which sanitizer builds need).
+TEST(AudioCacheTest, AChunkPublishedWhileTheTableGrowsIsKept) {
+  constexpr std::uint64_t kChunks = 4096;
+  constexpr int kTries = 400;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  ChannelBuffer frame(2, 1);
+  for (int attempt = 0; attempt < kTries && std::chrono::steady_clock::now() < deadline; ++attempt) {
+    // A high rate keeps the band storage of this long length small.
+    AudioCache cache("c", 192000, kChunks * AudioCache::kChunkFrames);
+    AudioCache::Chunk chunk = AudioCache::MakeChunk();
+    std::atomic<bool> go{false};
+    bool published = false;
+    std::thread worker([&] {
+      while (!go.load()) {
+      }
+      for (int spin = 0; spin < (attempt % 20) * 200; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+      published = cache.PublishChunk(0, std::move(chunk));
+    });
+    go.store(true);
+    cache.WriteBlock(cache.GetLength(), frame.GetChannelSet());
+    worker.join();
+    ASSERT_TRUE(published);
+    ASSERT_TRUE(cache.HasChunk(0)) << "attempt " << attempt;
+    cache.ReclaimRetired();
+  }
 }
 
 TEST(AudioCacheTest, RegionStrategyResolvesItsRegion) {
