@@ -75,6 +75,9 @@ class Slabs {
     if (found->second.any()) return;
     withRoom_.erase(found);
     if (spare_.size() < AudioCacheChunkMemory::kSpareSlabs) {
+      // The system may take a spare slab's pages back when memory runs short; until it does,
+      // reusing them costs no page faults.
+      madvise(reinterpret_cast<void*>(slab), kSlabBytes, MADV_FREE);
       spare_.push_back(slab);
     } else {
       munmap(reinterpret_cast<void*>(slab), kSlabBytes);

@@ -13,7 +13,8 @@ namespace velmor::audio {
 // memory is not zero-filled (whoever takes a chunk writes all of it). A slab goes back to the
 // system only when its four chunks are free; up to kSpareSlabs empty slabs are kept for the
 // next chunks, so a file loaded again, or re-decoded after eviction, reuses memory already
-// touched. Any thread but the audio thread (it locks).
+// touched. Spare slabs are marked free for the system to reclaim under memory pressure, so the
+// cache's memory limit still bounds what it holds on to. Any thread but the audio thread (it locks).
 class AudioCacheChunkMemory {
  public:
   static constexpr std::size_t kChunkFloats = 2 * 65536;
