@@ -25,13 +25,16 @@ double SecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Just below the audio threads, which run at the highest real-time priority.
-void RaiseReaderPriority() {
+// Just below the audio threads, which run at the highest real-time priority. False when the
+// system refuses, and the thread runs at normal priority.
+bool RaiseReaderPriority(pthread_t reader) {
   sched_param parameters{};
   parameters.sched_priority = sched_get_priority_max(SCHED_FIFO) - 1;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) != 0) {
+  if (pthread_setschedparam(reader, SCHED_FIFO, &parameters) != 0) {
     PrintPortReport("MidiInAlsa: no real-time priority for the input thread; it runs at normal priority.");
+    return false;
   }
+  return true;
 }
 
 struct ClientPort {
@@ -74,6 +77,7 @@ AlsaSequencer::AlsaSequencer(snd_seq_t* sequencer, int announcePort, int stopEve
     : sequencer_(sequencer), announcePort_(announcePort), stopEvent_(stopEvent) {
   snd_midi_event_new(kEncoderBuffer, &encoder_);
   reader_ = std::thread([this] { Read(); });
+  realTimeInput_ = RaiseReaderPriority(reader_.native_handle());
 }
 
 AlsaSequencer::~AlsaSequencer() {
@@ -183,7 +187,6 @@ void AlsaSequencer::Unsubscribe(int subscription) {
 }
 
 void AlsaSequencer::Read() {
-  RaiseReaderPriority();
   snd_midi_event_t* decoder = nullptr;
   if (snd_midi_event_new(0, &decoder) < 0) {
     return;

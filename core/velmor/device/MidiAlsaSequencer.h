@@ -30,6 +30,9 @@ class AlsaSequencer {
   // /dev/snd/seq). Any thread.
   static std::shared_ptr<AlsaSequencer> Get();
 
+  // Whether the system gave the reader thread its raised priority. Any thread.
+  bool HasRealTimeInput() const { return realTimeInput_; }
+
   ~AlsaSequencer();
   AlsaSequencer(const AlsaSequencer&) = delete;
   AlsaSequencer& operator=(const AlsaSequencer&) = delete;
@@ -73,6 +76,7 @@ class AlsaSequencer {
   snd_midi_event_t* encoder_ = nullptr;
   CallbackList subscribers_;
   std::thread reader_;
+  bool realTimeInput_ = false;
 };
 
 }  // namespace velmor::device::midi

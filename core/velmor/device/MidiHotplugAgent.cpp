@@ -1,10 +1,12 @@
 #include "velmor/device/MidiHotplugAgent.h"
 
+#include <mutex>
 #include <utility>
 
 #include "velmor/device/MidiAlsaSequencer.h"
 #include "velmor/device/MidiError.h"
 #include "velmor/device/MidiScripted.h"
+#include "velmor/logging/Log.h"
 
 namespace velmor::device::midi {
 namespace {
@@ -29,6 +31,14 @@ bool HotplugAgentAlsa::Start(Callback callback) {
                     MidiError::Type::SystemError);
   }
   sequencer_ = std::move(sequencer);
+  // The port layer only prints its warning; say it once where the log keeps it.
+  static std::once_flag reported;
+  if (!sequencer_->HasRealTimeInput()) {
+    std::call_once(reported, [] {
+      VELMOR_LOG_WARNING(Device) << "MIDI input runs at normal priority: the system gave its thread no "
+                                    "real-time priority.";
+    });
+  }
   Resubscribe(*sequencer_, subscription_, std::move(callback));
   SetRunning(true);
   return true;
