@@ -13,7 +13,8 @@ namespace velmor::audio {
 // fetches 10 frames before the first position and 10 after the last. Audio thread: they
 // allocate, lock and log nothing, except the ERROR line for channel counts they do not take,
 // which leaves the output untouched. Callers check their channel counts when they prepare, on
-// the main thread, so that the audio thread never reaches that line.
+// the main thread (or hand both sets cut to the same channels), so that the audio thread never
+// reaches that line.
 
 // Band-limited 20-tap windowed-sinc interpolation of stereo sets; reads 9 frames before the
 // frame at or below each position and 10 after it. The cut-off follows the mean step of the

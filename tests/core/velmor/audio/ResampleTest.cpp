@@ -1,5 +1,3 @@
-#include "velmor/audio/Resample.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "velmor/audio/Resample.h"
 #include "velmor/logging/ErrorHook.h"
 
 namespace velmor::audio {
@@ -101,7 +100,8 @@ TEST_P(ResampleTest, ASineResampledStaysThatSine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ResampleTest,
-                         ::testing::Values(ResamplerCase{"Sinc", &ResampleSinc}, ResamplerCase{"Cubic", &ResampleCubic}),
+                         ::testing::Values(ResamplerCase{"Sinc", &ResampleSinc},
+                                           ResamplerCase{"Cubic", &ResampleCubic}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The cubic passes through its input frames; the sinc low-passes them at 397/410 of the

@@ -1,10 +1,9 @@
-#include "velmor/device/TestAudioIODeviceType.h"
-
 #include <gtest/gtest.h>
 
 #include "DeviceTestSupport.h"
 #include "support/WaitUntil.h"
 #include "velmor/device/AudioDeviceStream.h"
+#include "velmor/device/TestAudioIODeviceType.h"
 
 namespace velmor::device {
 namespace {
