@@ -6,10 +6,10 @@ namespace velmor::device {
 
 namespace {
 
-// Frames [from, to) of a ring of `capacity` frames, copied into `destination`.
+// Frames [from, to) of the ring, copied into `destination`.
 void CopyOut(const std::vector<std::atomic<float>>& ring, std::uint64_t from, std::uint64_t to, float* destination) {
   for (std::uint64_t frame = from; frame < to; ++frame) {
-    *destination++ = ring[frame % ring.size()].load(std::memory_order_relaxed);
+    *destination++ = ring[frame % ring.size()].load(std::memory_order_acquire);
   }
 }
 
@@ -20,14 +20,13 @@ TestAudioRing::TestAudioRing(std::uint64_t capacityFrames)
 
 void TestAudioRing::Write(const float* left, const float* right, std::uint64_t frames) {
   const std::uint64_t begin = written_.load(std::memory_order_relaxed);
-  // Announced before the samples change, so that a reader who sees a new sample also sees
-  // that its slot was being rewritten.
+  // Announced before the samples change; each sample is released, so that a reader who
+  // acquires a new sample also sees that its slot was being rewritten.
   started_.store(begin + frames, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
   for (std::uint64_t f = 0; f < frames; ++f) {
     const std::uint64_t slot = (begin + f) % capacity_;
-    left_[slot].store(left[f], std::memory_order_relaxed);
-    right_[slot].store(right[f], std::memory_order_relaxed);
+    left_[slot].store(left[f], std::memory_order_release);
+    right_[slot].store(right[f], std::memory_order_release);
   }
   written_.store(begin + frames, std::memory_order_release);
 }
@@ -39,7 +38,6 @@ audio::ChannelBuffer TestAudioRing::Read() const {
   std::vector<float> right(end - begin);
   CopyOut(left_, begin, end, left.data());
   CopyOut(right_, begin, end, right.data());
-  std::atomic_thread_fence(std::memory_order_acquire);
   const std::uint64_t started = started_.load(std::memory_order_relaxed);
   // Frames before started − capacity may hold newer samples than those asked for.
   const std::uint64_t valid = std::max(begin, started > capacity_ ? started - capacity_ : 0);

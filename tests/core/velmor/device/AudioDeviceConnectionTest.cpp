@@ -121,8 +121,9 @@ double CyclesPerFrame(audio::ChannelBuffer played) {
 // on a loaded machine: callbacks come late, never early, and the measurement keeps the least
 // late ones and leaves out the stretches where a device stalled and skipped ahead. Such a
 // stall also moves the ring's fill by its length, which the ring absorbs up to about 40 ms; a
-// machine that stalled a device for longer than 25 ms is too loaded for the sound to be
-// checked, and then only the ratio is; the pitch is checked where no device skipped at all.
+// machine that made the render cycle skip, or stalled a device for longer than 25 ms, is too
+// loaded for the sound to be checked, and then only the ratio is; the pitch is checked where
+// no device skipped at all.
 TEST(AudioDeviceConnection, DriftCompensationFollowsASecondaryClockThatRunsFastAndNeverRunsDry) {
   testing::ScopedJuce juce;
   auto manager = testing::MakeManagerWithTestDevices();
@@ -152,7 +153,8 @@ TEST(AudioDeviceConnection, DriftCompensationFollowsASecondaryClockThatRunsFastA
   const double radiansPerFrame = 2.0 * std::numbers::pi * 1000.0 / (48000.0 * 1.001);
   auto stalled = [&] {
     constexpr double kLongestPeriodMs = 25.0;
-    return primaryStream.GetMetrics().maximumPeriodMs > kLongestPeriodMs ||
+    const AudioDeviceStream::Metrics primaryMetrics = primaryStream.GetMetrics();
+    return primaryMetrics.dropoutCount > 0 || primaryMetrics.maximumPeriodMs > kLongestPeriodMs ||
            connection.GetMetrics().maximumPeriodMs > kLongestPeriodMs;
   };
   // A stall is known once its late callback came: each capture is judged half a second later.
@@ -167,7 +169,7 @@ TEST(AudioDeviceConnection, DriftCompensationFollowsASecondaryClockThatRunsFastA
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_NEAR(connection.ResamplingRatio(), 1.001, 2e-4);
-  if (stalled()) GTEST_LOG_(INFO) << "A device stalled for more than 25 ms: the sound was checked only before that";
+  if (stalled()) GTEST_LOG_(INFO) << "The machine stalled a device: the sound was checked only before that";
   if (primaryStream.GetMetrics().dropoutCount == 0 && connection.GetMetrics().dropoutCount == 0) {
     EXPECT_NEAR(CyclesPerFrame(played) * 48000.0 * 1.001 / 1000.0, 1.0, 3e-4);
   }

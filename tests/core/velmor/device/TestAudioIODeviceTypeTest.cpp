@@ -48,18 +48,22 @@ TEST(TestAudioIODeviceType, GetCapturedReturnsTheRecentOutputInOrderAlsoWhileItP
   AudioDeviceManager::Creation created = manager->CreateDevice("", "Test Output [TEST]", nullptr);
   ASSERT_TRUE(created.device);
   ASSERT_TRUE(created.device->Activate(96000, 2048, std::nullopt, std::nullopt, stream));
+  // A read while the device plays drops the frames overwritten while it copied them, so it
+  // holds fewer than the ring when copying is slow (as under a sanitizer), but never torn ones.
   std::uint64_t rampFrames = 0;
   int reads = 0;
   ASSERT_TRUE(WaitUntil([&] {
     ++reads;
     EXPECT_TRUE(IsOneRamp(GetCaptured("Test Output"), rampFrames)) << "read " << reads;
-    return rampFrames == kTestCapturedFrames;
+    // Until the ring went round twice.
+    return engine.processCalls.load() > static_cast<int>(2 * kTestCapturedFrames / 2048) && rampFrames > 0;
   }));
   created.device.reset();
 
   const audio::ChannelBuffer last = GetCaptured("Test Output");
   EXPECT_EQ(last.FrameCount(), kTestCapturedFrames);
   EXPECT_TRUE(IsOneRamp(last, rampFrames));
+  EXPECT_EQ(rampFrames, kTestCapturedFrames);
   EXPECT_EQ(GetCaptured("Test Output").FrameCount(), kTestCapturedFrames);
   EXPECT_EQ(GetCaptured("nope").FrameCount(), 0u);
 }
