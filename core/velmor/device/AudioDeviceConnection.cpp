@@ -6,8 +6,9 @@
 
 namespace velmor::device {
 
-AudioDeviceConnection::AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect)
-    : manager_(manager), reactivateOnReconnect_(reactivateOnReconnect) {
+AudioDeviceConnection::AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect,
+                                             bool compensateDrift)
+    : manager_(manager), reactivateOnReconnect_(reactivateOnReconnect), compensateDrift_(compensateDrift) {
   manager_.AddListener(this);
 }
 
@@ -39,7 +40,7 @@ bool AudioDeviceConnection::Open() {
   AudioDeviceManager::Creation created = manager_.CreateDevice("", requestedId_, nullptr);
   if (!created.device) return false;
   AudioDevice::AudioListener& silentEngine = *this;
-  auto stream = std::make_unique<AudioDeviceStream>(silentEngine);
+  auto stream = std::make_unique<AudioDeviceStream>(silentEngine, compensateDrift_);
   if (!created.device->Activate(sampleRate_, bufferSize_, std::nullopt, std::nullopt, *stream)) return false;
   created.device->SetIdle(idle_);
   device_ = std::move(created.device);

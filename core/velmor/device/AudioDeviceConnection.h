@@ -17,8 +17,10 @@ namespace velmor::device {
 class AudioDeviceConnection : private AudioDeviceManager::Listener, private AudioDevice::AudioListener {
  public:
   // Registers with the manager, which must outlive the connection. With reactivateOnReconnect a
-  // requested device that connects (again) is activated with the stored rate and size.
-  AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect);
+  // requested device that connects (again) is activated with the stored rate and size. With
+  // compensateDrift every stream it makes resamples to the device's measured rate (see
+  // AudioDeviceStream), for a device whose clock is not the render cycle's.
+  AudioDeviceConnection(AudioDeviceManager& manager, bool reactivateOnReconnect, bool compensateDrift);
   ~AudioDeviceConnection() override;
   AudioDeviceConnection(const AudioDeviceConnection&) = delete;
   AudioDeviceConnection& operator=(const AudioDeviceConnection&) = delete;
@@ -32,6 +34,13 @@ class AudioDeviceConnection : private AudioDeviceManager::Listener, private Audi
   // Periodic turn: notices a device that stopped by itself and frees retired streams.
   void Update();
   void SetIdle(bool idle);
+  // The current stream's resampling ratio (device frames per pushed frame); 1 without a device
+  // or before it is measured.
+  double ResamplingRatio() const { return stream_ ? stream_->ResamplingRatio() : 1.0; }
+  // The current stream's metrics (its dropouts include the device's own); zeros without a device.
+  AudioDeviceStream::Metrics GetMetrics() const {
+    return stream_ ? stream_->GetMetrics() : AudioDeviceStream::Metrics{};
+  }
 
   // Render thread: queues the blocks into the current stream; a refusal is ignored. Never
   // frees a stream: a stream closed meanwhile is freed by a later main-thread turn.
@@ -53,6 +62,7 @@ class AudioDeviceConnection : private AudioDeviceManager::Listener, private Audi
 
   AudioDeviceManager& manager_;
   const bool reactivateOnReconnect_;
+  const bool compensateDrift_;
   std::string requestedId_;
   double sampleRate_ = 0.0;
   int bufferSize_ = 0;

@@ -17,6 +17,7 @@ constexpr std::uint64_t kMaxOutputChannels = 2;
 constexpr std::uint64_t kNoPeriod = std::numeric_limits<std::uint64_t>::max();
 // Room for the engine to run a few blocks ahead; the spare ring entry comes on top.
 constexpr std::uint64_t kMinimumPoolBlocks = 4;
+constexpr std::uint64_t kDriftPoolFactor = 4;
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -38,7 +39,10 @@ void StoreMax(std::atomic<std::uint64_t>& target, std::uint64_t value) {
 
 }  // namespace
 
-AudioDeviceStream::AudioDeviceStream(AudioDevice::AudioListener& engine) : engine_(engine) { ResetMetrics(); }
+AudioDeviceStream::AudioDeviceStream(AudioDevice::AudioListener& engine, bool compensateDrift)
+    : engine_(engine), drift_(compensateDrift ? std::make_unique<AudioDeviceDrift>() : nullptr) {
+  ResetMetrics();
+}
 
 AudioDeviceStream::~AudioDeviceStream() = default;
 
@@ -49,7 +53,10 @@ void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate
   outputs = std::min(outputs, kMaxOutputChannels);
   const std::uint64_t blockFrames = std::max<std::uint64_t>(bufferSize, 1);
   // The device delivers one block per callback, so twice that is the most it holds at once.
-  const std::uint64_t poolBlocks = std::max(kMinimumPoolBlocks, 2 * ((bufferSize + blockFrames - 1) / blockFrames));
+  std::uint64_t poolBlocks = std::max(kMinimumPoolBlocks, 2 * ((bufferSize + blockFrames - 1) / blockFrames));
+  // A resampled device starts at half the ring, and the fill wanders around that: by a block
+  // whenever either side stalls and skips ahead, until the fill correction brings it back.
+  if (drift_) poolBlocks *= kDriftPoolFactor;
   input_ = std::make_unique<audio::BlockFifo>(poolBlocks, blockFrames, inputs);
   output_ = std::make_unique<audio::BlockFifo>(poolBlocks, blockFrames, outputs);
   inputStaging_.Allocate(inputs, blockFrames);
@@ -59,6 +66,7 @@ void AudioDeviceStream::AboutToStart(std::uint64_t bufferSize, double sampleRate
   inputStaged_ = 0;
   outputPlayed_ = blockFrames;
   outputFlowing_ = false;
+  if (drift_) drift_->Prepare(poolBlocks, blockFrames, outputs, sampleRate);
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
   ResetMetrics();
   pushedUnprepared_.store(false, std::memory_order_relaxed);
@@ -76,17 +84,18 @@ void AudioDeviceStream::Stopped() {
 
 void AudioDeviceStream::Process(audio::ChannelSet& input, audio::ChannelSet& output) {
   if (Prepared() != 0) {
-    MeasurePeriod();
+    // One clock read serves the period metrics and the drift measurement.
+    const std::int64_t now = NowNs();
+    MeasurePeriod(now);
     QueueInput(input);
-    FillOutput(output);
+    FillOutput(output, now);
   } else {
     output.ClearFrames(0, output.frameCount);
   }
   engine_.Process(input, output);
 }
 
-void AudioDeviceStream::MeasurePeriod() {
-  const std::int64_t now = NowNs();
+void AudioDeviceStream::MeasurePeriod(std::int64_t now) {
   const std::uint64_t resets = resets_.load(std::memory_order_acquire);
   if (resets != resetsSeen_) {
     resetsSeen_ = resets;
@@ -129,19 +138,34 @@ void AudioDeviceStream::QueueInput(const audio::ChannelSet& input) {
   }
 }
 
-void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
-  const std::uint64_t blockFrames = Prepared();
+void AudioDeviceStream::FillOutput(audio::ChannelSet& output, std::int64_t nowNs) {
   const std::uint64_t channels = std::min(output.channelCount, outputStagingView_.channelCount);
+  std::uint64_t done = 0;
+  if (drift_) {
+    // Only the channels the ring carries, so that the resampler's counts always agree.
+    audio::ChannelSet carried = audio::ChannelSet::ChannelRange(output, 0, channels);
+    done = drift_->Pull(*output_, carried, nowNs);
+  } else {
+    done = CopyOutput(output, channels);
+  }
+  if (done > 0) outputFlowing_ = true;
+  if (done < output.frameCount && outputFlowing_ && !idle_.load(std::memory_order_relaxed)) Add(dropouts_, 1);
+  // Silence after a dry ring, and on the device channels the ring does not carry.
+  for (std::uint64_t c = 0; c < output.channelCount; ++c) {
+    const std::uint64_t from = c < channels ? done : 0;
+    std::fill(output.channels[c] + from, output.channels[c] + output.frameCount, 0.0f);
+  }
+  output.silentMask = 0;
+}
+
+std::uint64_t AudioDeviceStream::CopyOutput(audio::ChannelSet& output, std::uint64_t channels) {
+  const std::uint64_t blockFrames = Prepared();
   std::uint64_t done = 0;
   while (done < output.frameCount) {
     if (outputPlayed_ == blockFrames) {
       // A whole block goes straight to the device; only a split one passes through staging.
       const bool whole = output.frameCount - done >= blockFrames;
-      if (!(whole ? output_->Read(output, 1, done) : output_->Read(outputStagingView_, 1, 0))) {
-        if (outputFlowing_ && !idle_.load(std::memory_order_relaxed)) Add(dropouts_, 1);
-        break;
-      }
-      outputFlowing_ = true;
+      if (!(whole ? output_->Read(output, 1, done) : output_->Read(outputStagingView_, 1, 0))) break;
       if (whole) {
         done += blockFrames;
         continue;
@@ -155,12 +179,7 @@ void AudioDeviceStream::FillOutput(audio::ChannelSet& output) {
     outputPlayed_ += n;
     done += n;
   }
-  // Silence after a dry ring, and on the device channels the ring does not carry.
-  for (std::uint64_t c = 0; c < output.channelCount; ++c) {
-    const std::uint64_t from = c < channels ? done : 0;
-    std::fill(output.channels[c] + from, output.channels[c] + output.frameCount, 0.0f);
-  }
-  output.silentMask = 0;
+  return done;
 }
 
 bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
@@ -169,7 +188,9 @@ bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
     pushedUnprepared_.store(true, std::memory_order_relaxed);
     return false;
   }
-  return output_->Write(output, output.frameCount / blockFrames, 0);
+  const std::uint64_t blocks = output.frameCount / blockFrames;
+  if (drift_) drift_->NotePush(NowNs(), blocks * blockFrames);
+  return output_->Write(output, blocks, 0);
 }
 
 void AudioDeviceStream::LogRefusedPushes() {

@@ -7,6 +7,7 @@
 #include "velmor/audio/BlockFifo.h"
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/device/AudioDevice.h"
+#include "velmor/device/AudioDeviceDrift.h"
 
 namespace velmor::device {
 
@@ -29,7 +30,10 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   };
 
   // `engine` hears AboutToStart, Process and Stopped after the stream; it must outlive it.
-  explicit AudioDeviceStream(AudioDevice::AudioListener& engine);
+  // With compensateDrift the device, which runs on a clock of its own, reads the output ring
+  // through a resampler at the ratio of the measured callback rates of both sides, measured
+  // once the stream has run for about a second; the ring is then four times as long.
+  explicit AudioDeviceStream(AudioDevice::AudioListener& engine, bool compensateDrift = false);
   ~AudioDeviceStream() override;
 
   // Sizes the rings for the device (outputs cut to 2, inputs to 64), resets the metrics and
@@ -71,19 +75,24 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   void AddDropouts(std::uint64_t count);
   // Any thread; reading while the device runs gives a consistent-enough snapshot.
   Metrics GetMetrics() const;
+  // Any thread: device frames per pushed frame with drift compensation once measured, else 1.
+  double ResamplingRatio() const { return drift_ ? drift_->Ratio() : 1.0; }
   // Any thread. A running device thread repeats the reset at its next callback, so that a
   // callback under way cannot write back older counts.
   void ResetMetrics();
 
  private:
   void ClearMetrics();
-  void MeasurePeriod();
+  void MeasurePeriod(std::int64_t nowNs);
   void QueueInput(const audio::ChannelSet& input);
-  void FillOutput(audio::ChannelSet& output);
+  void FillOutput(audio::ChannelSet& output, std::int64_t nowNs);
+  // Copies whole queued blocks into the first `channels` channels; returns the frames filled.
+  std::uint64_t CopyOutput(audio::ChannelSet& output, std::uint64_t channels);
 
   AudioDevice::AudioListener& engine_;
   std::unique_ptr<audio::BlockFifo> input_;
   std::unique_ptr<audio::BlockFifo> output_;
+  const std::unique_ptr<AudioDeviceDrift> drift_;  // null without drift compensation
   audio::ChannelBuffer inputStaging_;
   audio::ChannelBuffer outputStaging_;
   // Views of the staging blocks, made once when preparing.

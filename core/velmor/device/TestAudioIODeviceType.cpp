@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "velmor/device/TestAudioCapture.h"
+#include "velmor/device/TestAudioRing.h"
 #include "velmor/logging/Log.h"
 #include "velmor/os/Threads.h"
 
@@ -31,6 +32,8 @@ struct Slot {
   AudioDeviceKind kind;  // guarded by the hardware's mutex
   bool broken = false;
   std::atomic<bool> plugged{true};
+  std::atomic<double> clockSkewPpm{0.0};
+  std::shared_ptr<TestAudioRing> played;  // guarded by the hardware's mutex
 };
 
 class TestType;
@@ -77,6 +80,26 @@ class Hardware {
     const std::lock_guard lock(mutex_);
     if (auto slot = FindLocked(name)) slot->plugged.store(false);
     NotifyLocked();
+  }
+
+  void SetClockSkew(const std::string& name, double ppm) {
+    const std::lock_guard lock(mutex_);
+    // Within half the nominal rate either way, so that the period stays finite and positive.
+    if (auto slot = FindLocked(name)) slot->clockSkewPpm.store(std::clamp(ppm, -500000.0, 500000.0));
+  }
+
+  // A new ring for what the output of `slot` plays from now on.
+  std::shared_ptr<TestAudioRing> StartPlaying(Slot& slot) {
+    auto ring = std::make_shared<TestAudioRing>(kTestCapturedFrames);
+    const std::lock_guard lock(mutex_);
+    slot.played = ring;
+    return ring;
+  }
+
+  std::shared_ptr<TestAudioRing> Played(const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    const auto slot = FindLocked(name);
+    return slot ? slot->played : nullptr;
   }
 
   void Register(TestType* type) {
@@ -166,6 +189,7 @@ class TestDevice : public juce::AudioIODevice {
     if (output_ && output_->name == kDefaultOutput && capturePath && *capturePath) {
       capture_ = TestAudioCapture::Open(capturePath, sampleRate, frames);
     }
+    if (output_) played_ = Hardware::Get().StartPlaying(*output_);
     phase_ = 0.0;
     open_ = true;
     return {};
@@ -222,7 +246,8 @@ class TestDevice : public juce::AudioIODevice {
       VELMOR_LOG_INFO(Device) << "Test audio device runs without real-time priority";
     }
     using Clock = std::chrono::steady_clock;
-    const double periodNs = bufferSize_ * 1e9 / sampleRate_;
+    const Slot& clock = output_ ? *output_ : *input_;
+    const double periodNs = bufferSize_ * 1e9 / (sampleRate_ * (1.0 + clock.clockSkewPpm.load() * 1e-6));
     const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(periodNs));
     auto base = Clock::now();
     std::uint64_t blocks = 0;
@@ -255,6 +280,7 @@ class TestDevice : public juce::AudioIODevice {
       std::copy_n(right, bufferSize_, loop_[1].data());
     }
     if (capture_) capture_->Push(left, right);
+    if (played_) played_->Write(left, right, static_cast<std::uint64_t>(bufferSize_));
   }
 
   void FillInputs() {
@@ -298,6 +324,7 @@ class TestDevice : public juce::AudioIODevice {
   std::vector<const float*> inputPointers_;
   std::vector<float*> outputPointers_;
   std::unique_ptr<TestAudioCapture> capture_;
+  std::shared_ptr<TestAudioRing> played_;
   double phase_ = 0.0;
   juce::AudioIODeviceCallback* callback_ = nullptr;
   std::atomic<bool> running_{false};
@@ -367,5 +394,12 @@ std::unique_ptr<AudioDeviceType> TestAudioIODeviceType() {
 void PlugTestDevice(const std::string& name, AudioDeviceKind kind) { Hardware::Get().Plug(name, kind); }
 
 void UnplugTestDevice(const std::string& name) { Hardware::Get().Unplug(name); }
+
+void SetTestDeviceClockSkew(const std::string& name, double ppm) { Hardware::Get().SetClockSkew(name, ppm); }
+
+audio::ChannelBuffer GetCaptured(const std::string& name) {
+  const std::shared_ptr<TestAudioRing> played = Hardware::Get().Played(name);
+  return played ? played->Read() : audio::ChannelBuffer(2, 0);
+}
 
 }  // namespace velmor::device

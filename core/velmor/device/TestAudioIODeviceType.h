@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "velmor/audio/ChannelSet.h"
 #include "velmor/device/AudioDeviceType.h"
 
 namespace velmor::device {
@@ -23,5 +24,18 @@ std::unique_ptr<AudioDeviceType> TestAudioIODeviceType();
 // Any thread.
 void PlugTestDevice(const std::string& name, AudioDeviceKind kind);
 void UnplugTestDevice(const std::string& name);
+
+// For tests: from its next start on, test device `name` calls back `ppm` parts per million
+// more often (positive) or less often than its nominal rate, as a sound card with a clock of
+// its own does. A device opened for input and output runs on its output's clock. Any thread.
+void SetTestDeviceClockSkew(const std::string& name, double ppm);
+
+// The most frames GetCaptured returns: about 1.4 s at 48 kHz.
+inline constexpr std::uint64_t kTestCapturedFrames = 65536;
+
+// For tests: what output test device `name` played since it last opened, at most the last
+// kTestCapturedFrames frames, oldest first, as 2 channels (silence for a channel not opened);
+// no frames for a name that never played. Any thread, also while the device plays.
+audio::ChannelBuffer GetCaptured(const std::string& name);
 
 }  // namespace velmor::device

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "DeviceTestSupport.h"
+#include "HeapUseCount.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFolders.h"
@@ -189,6 +190,69 @@ TEST_F(AudioDeviceStreamTest, CallbacksOfAnySizeKeepTheSampleOrderBothWays) {
   for (std::uint64_t c = 0; c < 2; ++c) {
     EXPECT_TRUE(std::equal(rampSet.channels[c], rampSet.channels[c] + kFrames, capturedSet.channels[c])) << c;
   }
+}
+
+// Before its rates are measured a drift-compensated stream resamples at 1, which must give the
+// pushed frames back exactly, through callbacks of any size. It waits until half its ring is
+// queued, counts a dropout when the ring runs dry once it played, and never allocates.
+TEST_F(AudioDeviceStreamTest, ADriftCompensatedStreamStartsAtHalfItsRingAndPlaysThePushedFrames) {
+  constexpr std::uint64_t kBlock = 64;
+  // An engine that does nothing, so that the heap count sees the stream alone.
+  class SilentEngine : public AudioDevice::AudioListener {
+    void AboutToStart(std::uint64_t, double, std::uint64_t, std::uint64_t, const ThreadDescription&) override {}
+    void Process(audio::ChannelSet&, audio::ChannelSet&) override {}
+    void Stopped() override {}
+  } silentEngine;
+  AudioDeviceStream drifting(silentEngine, true);
+  drifting.AboutToStart(kBlock, 48000, 0, 2, {});
+  const std::uint64_t half = drifting.OutputRing()->PoolBlocks() / 2;
+  audio::ChannelBuffer ramp(2, kBlock);
+  audio::ChannelSet rampSet = ramp.GetChannelSet();
+  float next = 1.0f;
+  auto pushBlock = [&] {
+    for (std::uint64_t f = 0; f < kBlock; ++f) {
+      rampSet.channels[0][f] = next;
+      rampSet.channels[1][f] = -next;
+      next += 1.0f;
+    }
+    return drifting.Push(rampSet);
+  };
+  audio::ChannelBuffer played(3, 4 * kBlock);
+  audio::ChannelSet noInput;
+  std::vector<float> left;
+  left.reserve(16 * kBlock);
+  const testing::ScopedHeapUseCount heap;
+  auto play = [&](std::uint64_t frames) {
+    audio::ChannelSet output = audio::ChannelSet::FrameRange(played.GetChannelSet(), 0, frames);
+    noInput.frameCount = frames;
+    drifting.Process(noInput, output);
+    for (std::uint64_t f = 0; f < frames; ++f) {
+      EXPECT_EQ(output.channels[1][f], -output.channels[0][f]);
+      EXPECT_EQ(output.channels[2][f], 0.0f);
+    }
+    left.insert(left.end(), output.channels[0], output.channels[0] + frames);
+  };
+  for (std::uint64_t b = 1; b < half; ++b) ASSERT_TRUE(pushBlock());
+  play(kBlock);
+  EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
+  left.clear();
+  ASSERT_TRUE(pushBlock());
+  for (const std::uint64_t frames : {40, 88, 128, 64, 100}) {
+    play(frames);
+    ASSERT_TRUE(pushBlock());
+  }
+  EXPECT_EQ(drifting.GetMetrics().dropoutCount, 0u);
+  // Then dry: what is queued plays out, and the rest is silence and a dropout.
+  play(4 * kBlock);
+  play(4 * kBlock);
+  const auto firstSilent = std::find(left.begin(), left.end(), 0.0f);
+  ASSERT_NE(firstSilent, left.end());
+  for (auto at = left.begin(); at != firstSilent; ++at) ASSERT_EQ(*at, static_cast<float>(at - left.begin() + 1));
+  EXPECT_GE(firstSilent - left.begin(), static_cast<std::ptrdiff_t>(next) - 1 - static_cast<std::ptrdiff_t>(kBlock));
+  EXPECT_TRUE(std::all_of(firstSilent, left.end(), [](float v) { return v == 0.0f; }));
+  EXPECT_EQ(drifting.GetMetrics().dropoutCount, 1u);
+  EXPECT_EQ(heap.Count(), 0u);
+  EXPECT_EQ(drifting.ResamplingRatio(), 1.0);
 }
 
 TEST_F(AudioDeviceStreamTest, TheDuplexDeviceReturnsItsOutputOneBlockLater) {
