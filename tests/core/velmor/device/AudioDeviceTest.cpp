@@ -69,7 +69,9 @@ TEST_F(AudioDeviceTest, ReportsLatenciesInputLevelsAndTheMissingControlPanel) {
   ASSERT_TRUE(device->Activate(48000, 256, std::nullopt, std::nullopt, stream_));
   EXPECT_EQ(device->GetOutputLatency(48000), 0);
   EXPECT_EQ(device->GetInputLatency(static_cast<int>(stream_.BufferedInputFrames())), 256);
-  EXPECT_EQ(device->GetInputLevels(), (std::vector<float>{0.0f, 0.0f}));
+  // One level per open input; the device may already have called back, so only once it has
+  // are the levels the input's.
+  EXPECT_EQ(device->GetInputLevels().size(), 2u);
   ASSERT_TRUE(WaitUntil([&] { return engine_.processCalls.load() > 2; }));
   const std::vector<float> levels = device->GetInputLevels();
   ASSERT_EQ(levels.size(), 2u);
