@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,6 @@
 
 namespace velmor::tidewheel::model {
 
-class Pattern;
 class Project;
 class Scene;
 class ScenePlayer;

@@ -84,8 +84,9 @@ CommandResponse SequenceBinding::HandleRemoveSelectedEvents(const DataCommand& c
   std::optional<std::string> title;
   if (*startAction) {
     title = TextParameter(command, "action_title");
-    if (!title)
+    if (!title) {
       return CommandResponse::InvalidCommand("RemoveSelectedEvents command will always specify an action title.");
+    }
   }
   if (sequenceId_->Get() == data::Id{}) return CommandResponse{};
 
