@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "model/CommandParameters.h"
+#include "model/Project.h"
 #include "model/Settings.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
@@ -158,6 +159,8 @@ std::string Application::GetRecordingsFolder() const {
 }
 
 Settings* Application::GetSettings() const { return GetTypedChild<Settings>("settings", 0); }
+
+Project* Application::GetProject() const { return GetTypedChild<Project>("project", 0); }
 
 CommandResponse Application::HandleQuit(const DataCommand& command, const CallerID&) {
   return Forward<ViewInterface>(command, [](ViewInterface& view) { view.Quit(); });

@@ -18,6 +18,7 @@ class DataValue;
 
 namespace velmor::tidewheel::model {
 
+class Project;
 class Settings;
 
 // The state of the whole application, its application-wide commands and the event lists
@@ -91,6 +92,8 @@ class Application : public data::DataGroup {
 
   // The "settings" child, or null.
   Settings* GetSettings() const;
+  // The "project" child (the current project), or null.
+  Project* GetProject() const;
 
   data::DataValue<std::string>& Version() const { return *version_; }
   data::DataValue<std::string>& BuildNumber() const { return *buildNumber_; }

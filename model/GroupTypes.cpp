@@ -10,8 +10,13 @@
 #include "model/Metadata.h"
 #include "model/Mixer.h"
 #include "model/Onboarding.h"
+#include "model/Pattern.h"
 #include "model/PerformanceData.h"
+#include "model/Project.h"
+#include "model/Scene.h"
+#include "model/ScenePlayer.h"
 #include "model/SelectedDeck.h"
+#include "model/SequenceBinding.h"
 #include "model/Settings.h"
 #include "velmor/data/Connection.h"
 #include "velmor/data/DataGroupFactory.h"
@@ -48,14 +53,20 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Onboarding>("onboarding");
   factory.Register<OnboardingSequenceStatus>("onboardingSequenceStatus");
   factory.Register<OnboardingUser>("onboardingUser");
-  // "oscillator", "pan", "pattern", "passThrough"
+  // "oscillator", "pan"
+  factory.Register<Pattern>("pattern");
+  // "passThrough"
   factory.Register<PerformanceData>("performance");
   // "phaser", "pluginDeck", "pluginInstance", "plugin", "pluginParameter", "pluginParameters",
-  // "postEffect", "preEffect", "preview", "previewGain", "project", "range", "recorder",
-  // "recordingClip", "repeaterEffects", "reverb", "rule", "sample", "sourceDeck"
+  // "postEffect", "preEffect", "preview", "previewGain"
+  factory.Register<Project>("project");
+  // "range", "recorder", "recordingClip", "repeaterEffects", "reverb", "rule", "sample", "sourceDeck"
   factory.Register<SelectedDeck>("selectedDeck");
-  // "sourceDeckPlaybackControlNode", "samplePlaybackControlNode", "sampler", "sampleSlot", "scene",
-  // "scenePlayer", "sceneTrackChannel", "scrubbing", "sequenceBinding"
+  // "sourceDeckPlaybackControlNode", "samplePlaybackControlNode", "sampler", "sampleSlot"
+  factory.Register<Scene>("scene");
+  factory.Register<ScenePlayer>("scenePlayer");
+  // "sceneTrackChannel", "scrubbing"
+  factory.Register<SequenceBinding>("sequenceBinding");
   factory.Register<Settings>("settings");
   // "audioDeckOutputConnections", "threeBandEQ", "track", "trim", "voice"
 }

@@ -1,6 +1,10 @@
 #include "model/Settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "model/AssetListViewColumn.h"
@@ -11,6 +15,7 @@
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataValueTypes.h"
+#include "velmor/logging/Log.h"
 
 namespace velmor::tidewheel::model {
 
@@ -20,6 +25,21 @@ using data::CallerID;
 using data::CommandResponse;
 using data::DataCommand;
 using Texts = std::vector<std::string>;
+
+constexpr std::size_t kRecentProjectPathLimit = 20;
+constexpr double kTicksPerBeat = 960.0;
+constexpr double kSixteenthInTicks = 240.0;
+
+// The division n of a quantize text "1/n": the number at the start of the text after its first
+// two characters, white space skipped; nothing when there is none.
+std::optional<double> ReadDivision(const std::string& text) {
+  if (text.size() < 2) return std::nullopt;
+  const char* digits = text.c_str() + 2;
+  char* end = nullptr;
+  const double division = std::strtod(digits, &end);
+  if (end == digits) return std::nullopt;
+  return division;
+}
 
 }  // namespace
 
@@ -125,6 +145,29 @@ void Settings::AddValues() {
 
 std::vector<AssetListViewColumn*> Settings::GetAssetListViewColumns() const {
   return TypedChildren<AssetListViewColumn>(*this, "assetListViewColumn");
+}
+
+void Settings::AddRecentProjectPath(const std::string& path) {
+  auto* value = data::GetTypedValue<Texts>(*this, "RecentProjectPaths");
+  Texts paths = value->Get();
+  if (const auto known = std::find(paths.begin(), paths.end(), path); known != paths.end()) {
+    paths.erase(known);
+  } else if (paths.size() >= kRecentProjectPathLimit) {
+    paths.resize(kRecentProjectPathLimit - 1);
+  }
+  paths.insert(paths.begin(), path);
+  value->Set(std::move(paths), nullptr);
+}
+
+double Settings::GetQuantizeSizeInTicks() const {
+  const std::string& text = data::GetTypedValue<std::string>(*this, "QuantizeSize")->Get();
+  const std::optional<double> division = ReadDivision(text);
+  const double ticks = division ? 4.0 / *division * kTicksPerBeat : 0.0;
+  if (!division || !std::isfinite(*division) || !(*division > 0.0) || !std::isfinite(ticks)) {
+    VELMOR_LOG_WARNING(Model) << "Quantize size '" << text << "' is not a positive note division; using 1/16";
+    return kSixteenthInTicks;
+  }
+  return ticks;
 }
 
 CommandResponse Settings::HandleEnableSecondaryAudioOutput(const DataCommand& command, const CallerID&) {

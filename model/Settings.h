@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "velmor/data/CallbackHandleList.h"
@@ -19,6 +20,13 @@ class Settings : public data::DataGroup {
 
   // The "assetListViewColumn" children in child order.
   std::vector<AssetListViewColumn*> GetAssetListViewColumns() const;
+
+  // Puts the path first in "RecentProjectPaths", dropping its earlier entry or, for a new
+  // path, the oldest entries beyond the newest 19; the list never holds a path twice.
+  void AddRecentProjectPath(const std::string& path);
+  // The quantization step of "QuantizeSize" ("1/n") in ticks: 4 / n beats. A text that does
+  // not give a positive finite step logs a WARNING and gives 240 (a sixteenth); never throws.
+  double GetQuantizeSizeInTicks() const;
 
   // Fired by "SaveSettings", skipping the subscriptions of the command's caller.
   data::CallbackHandleList<> SaveSettingsRequested;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "velmor/data/DataValueTypes.h"
@@ -12,6 +13,20 @@ template <typename T>
 data::DataValue<T>* DeclareTransientValue(data::DataGroup& group, const char* name, T defaultValue,
                                           const char* description) {
   return group.AddValue<T>(name, std::move(defaultValue), description, true, true);
+}
+
+// Declares a value of project content whose changes are recorded for undo, written only when
+// the whole tree is serialised.
+template <typename T>
+data::DataValue<T>* DeclareUndoableValue(data::DataGroup& group, const char* name, T defaultValue,
+                                         const char* description) {
+  return group.AddValue<T>(name, std::move(defaultValue), description, false, true);
+}
+
+// Bounds the value linearly between minimum and maximum, with its origin.
+template <typename T>
+void SetLinearRange(data::DataValue<T>& value, T minimum, T maximum, T origin) {
+  value.SetRange(std::make_unique<data::ControlRange<T>>(minimum, maximum, origin));
 }
 
 // Declares a value of per-item state that is saved with its file: never recorded for undo

@@ -39,7 +39,8 @@ using Outcome = AutomationTestClient::Outcome;
 const std::vector<std::string> kRegisteredKeys = {
     "application", "assetListViewColumn", "audioDevice", "chokeGroup", "connection", "core",
     "devices", "library", "metadata", "midiDevice", "mixer", "onboarding",
-    "onboardingSequenceStatus", "onboardingUser", "performance", "selectedDeck", "settings"};
+    "onboardingSequenceStatus", "onboardingUser", "pattern", "performance", "project", "selectedDeck",
+    "scene", "scenePlayer", "sequenceBinding", "settings"};
 
 class ModelTest : public ::testing::Test {
  protected:
@@ -78,10 +79,10 @@ TEST_F(ModelTest, BuildsTheTreeRootAndFillsTheFactory) {
   EXPECT_NE(registry.Find(prototype->GetId()), prototype);
 
   // Keys whose groups come later give a plain open group of that name.
-  EXPECT_EQ(factory_.GetPrototype("project"), nullptr);
-  const auto plain = factory_.Create("project");
+  EXPECT_EQ(factory_.GetPrototype("arrangement"), nullptr);
+  const auto plain = factory_.Create("arrangement");
   EXPECT_EQ(typeid(*plain), typeid(data::DataGroup));
-  EXPECT_EQ(plain->GetName(), "project");
+  EXPECT_EQ(plain->GetName(), "arrangement");
 }
 
 TEST_F(ModelTest, RegisteringAgainKeepsTheFirstPrototypes) {

@@ -30,6 +30,25 @@ struct Answer {
 
 inline const Answer kSuccess{"SUCCESS", ""};
 
+// Runs the command through the registry, tagged with a request identifier, and reads the
+// registry's answer back from the outgoing queue. The address is the command's "endpoint" or
+// "id" member.
+inline Answer RunCommand(data::DataRegistry& registry, thread::MessageQueue& outgoing, const data::CallerID& caller,
+                         const std::string& address, const std::string& name, const std::string& parameters) {
+  std::string json = R"({"name":")" + name + R"(",)" + address + R"(,"parameters":)" + parameters;
+  json.insert(json.size() - 1, std::string(parameters == "{}" ? "" : ",") + R"("RequestID":7)");
+  json += "}";
+  registry.ProcessCommand(data::DataCommand(json), caller);
+  Answer answer{"none", ""};
+  outgoing.Process([&answer](const std::string& text) {
+    const std::size_t body = text.find('\n');
+    rapidjson::Document document;
+    document.Parse(text.c_str() + body + 1);
+    answer = Answer{document["type"].GetString(), document["error"].GetString()};
+  });
+  return answer;
+}
+
 class ModelFixture : public ::testing::Test {
  protected:
   ModelFixture() : registry("tidewheel"), core(std::make_unique<data::CoreDataGroup>()) {
@@ -42,18 +61,7 @@ class ModelFixture : public ::testing::Test {
   // Sends the command to the group at the endpoint with the JSON parameters and returns the
   // registry's answer.
   Answer Send(const std::string& endpoint, const std::string& name, const std::string& parameters = "{}") {
-    std::string json = R"({"name":")" + name + R"(","endpoint":")" + endpoint + R"(","parameters":)" + parameters;
-    json.insert(json.size() - 1, std::string(parameters == "{}" ? "" : ",") + R"("RequestID":7)");
-    json += "}";
-    registry.ProcessCommand(data::DataCommand(json), caller);
-    Answer answer{"none", ""};
-    outgoing.Process([&answer](const std::string& text) {
-      const std::size_t body = text.find('\n');
-      rapidjson::Document document;
-      document.Parse(text.c_str() + body + 1);
-      answer = Answer{document["type"].GetString(), document["error"].GetString()};
-    });
-    return answer;
+    return RunCommand(registry, outgoing, caller, R"("endpoint":")" + endpoint + "\"", name, parameters);
   }
 
   thread::MessageQueue outgoing;
@@ -70,9 +78,18 @@ struct ValueSpec {
   std::string description;
 };
 
-// Checks the group's values against the table, in order, with both flags as given.
-inline void ExpectValues(const data::DataGroup& group, const std::vector<ValueSpec>& expected, bool noUndo,
-                         bool transient) {
+// One expected value of a group with its own flags: not recorded for undo, left out of the
+// saved form.
+struct FlaggedValueSpec {
+  std::string name;
+  std::string defaultText;
+  std::string description;
+  bool noUndo;
+  bool transient;
+};
+
+// Checks the group's values against the table, in order.
+inline void ExpectValues(const data::DataGroup& group, const std::vector<FlaggedValueSpec>& expected) {
   const auto& values = group.GetValues();
   ASSERT_EQ(values.size(), expected.size()) << group.GetName();
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -80,9 +97,19 @@ inline void ExpectValues(const data::DataGroup& group, const std::vector<ValueSp
     EXPECT_EQ(values[i]->GetName(), expected[i].name);
     EXPECT_EQ(values[i]->ToString(), expected[i].defaultText);
     EXPECT_STREQ(values[i]->GetDescription(), expected[i].description.c_str());
-    EXPECT_EQ(values[i]->IsExcludedFromUndo(), noUndo);
-    EXPECT_EQ(values[i]->IsFullSerialisationOnly(), transient);
+    EXPECT_EQ(values[i]->IsExcludedFromUndo(), expected[i].noUndo);
+    EXPECT_EQ(values[i]->IsFullSerialisationOnly(), expected[i].transient);
   }
+}
+
+// Checks the group's values against the table, in order, with both flags as given.
+inline void ExpectValues(const data::DataGroup& group, const std::vector<ValueSpec>& expected, bool noUndo,
+                         bool transient) {
+  std::vector<FlaggedValueSpec> flagged;
+  for (const ValueSpec& spec : expected) {
+    flagged.push_back({spec.name, spec.defaultText, spec.description, noUndo, transient});
+  }
+  ExpectValues(group, flagged);
 }
 
 }  // namespace velmor::tidewheel::model::testing

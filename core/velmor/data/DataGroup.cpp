@@ -394,6 +394,12 @@ DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
   return (*list)[static_cast<std::size_t>(index)].child.get();
 }
 
+std::span<const DataGroup::ChildEntry> DataGroup::GetChildEntries(std::string_view key) const {
+  const auto* list = FindList(key);
+  if (list == nullptr) return {};
+  return {list->data(), list->size()};
+}
+
 std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
   std::vector<DataGroup*> result;
   if (const auto* list = FindList(key)) {

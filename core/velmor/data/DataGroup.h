@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -100,6 +101,9 @@ class DataGroup : public Data {
     return dynamic_cast<T*>(GetChild(key, index));
   }
   std::vector<DataGroup*> GetChildren(std::string_view key) const;
+  // The key's entries in list order without copying; empty when the group has no list for the
+  // key. Invalid after any insertion or removal under the key.
+  std::span<const ChildEntry> GetChildEntries(std::string_view key) const;
   // All children in global order.
   std::vector<DataGroup*> GetAllChildren() const;
   // Calls the function for every child in global order with its index within its key.

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/TypedChildren.h"
+#include "velmor/data/Data.h"
+#include "velmor/data/DataGroup.h"
+
+namespace velmor::tidewheel::model {
+
+class Project;
+class Scene;
+class ScenePlayer;
+class SequenceBinding;
+
+// How the model finds its typed children and ancestors. Every function returns null or an
+// empty result when nothing matches, never creates a child and never throws or logs; the
+// accessors and ranges allocate nothing.
+
+// The children of one key that are of class Child, in list order, as a view of the group's
+// child store: invalid after any insertion or removal under the key. Children of another
+// class under the key (plain groups of a factory that lacks the class) are skipped.
+template <typename Child>
+class ChildRange {
+ public:
+  using Entry = data::DataGroup::ChildEntry;
+
+  class Iterator {
+   public:
+    Iterator(const Entry* entry, const Entry* end) : entry_(entry), end_(end) { SkipOthers(); }
+    Child* operator*() const { return static_cast<Child*>(entry_->child.get()); }
+    // The child's global insertion order number.
+    std::uint32_t Order() const { return entry_->order; }
+    Iterator& operator++() {
+      ++entry_;
+      SkipOthers();
+      return *this;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.entry_ == b.entry_; }
+
+   private:
+    void SkipOthers() {
+      while (entry_ != end_ && dynamic_cast<Child*>(entry_->child.get()) == nullptr) ++entry_;
+    }
+    const Entry* entry_;
+    const Entry* end_;
+  };
+
+  explicit ChildRange(std::span<const Entry> entries)
+      : first_(entries.empty() ? nullptr : entries.data()),
+        last_(first_ == nullptr ? nullptr : first_ + entries.size()) {}
+
+  Iterator begin() const { return Iterator(first_, last_); }
+  Iterator end() const { return Iterator(last_, last_); }
+  bool empty() const { return begin() == end(); }
+
+ private:
+  const Entry* first_;
+  const Entry* last_;
+};
+
+template <typename Child>
+ChildRange<Child> Children(const data::DataGroup& group, std::string_view key) {
+  return ChildRange<Child>(group.GetChildEntries(key));
+}
+
+// The nearest group above the node (never the node itself) that is an Ancestor, or null.
+template <typename Ancestor>
+Ancestor* FindAncestor(const data::Data& node) {
+  for (data::DataGroup* group = node.GetParent(); group != nullptr; group = group->GetParent()) {
+    if (auto* found = dynamic_cast<Ancestor*>(group)) return found;
+  }
+  return nullptr;
+}
+
+// The deck of each "deckChannel" child of the group, in order, when it is a Deck: a channel's
+// deck is its first child under "drumsDeck", "instrumentDeck", "pluginDeck" or "sourceDeck",
+// tried in that order. Channels without a deck and decks of another class are skipped.
+template <typename Deck>
+std::vector<Deck*> DeckChannelDecks(const data::DataGroup& group) {
+  std::vector<Deck*> decks;
+  for (const auto& channel : group.GetChildEntries("deckChannel")) {
+    for (const char* key : {"drumsDeck", "instrumentDeck", "pluginDeck", "sourceDeck"}) {
+      if (data::DataGroup* deck = channel.child->GetChild(key, 0)) {
+        if (auto* typed = dynamic_cast<Deck*>(deck)) decks.push_back(typed);
+        break;
+      }
+    }
+  }
+  return decks;
+}
+
+// Inserts the child at its insertion index (the end of its key's list, or a sorted group's
+// place after the siblings that sort equal). The child, now owned by the group, or null when
+// the group refused it (it is destroyed then).
+template <typename Child>
+Child* AppendChild(data::DataGroup& group, std::unique_ptr<Child> child) {
+  return static_cast<Child*>(group.AddChild(std::move(child)));
+}
+
+// The members of the family for the project's groups.
+ScenePlayer* GetScenePlayer(const data::DataGroup& group);
+Scene* GetScene(const data::DataGroup& group, int index);
+SequenceBinding* GetSequenceBinding(const data::DataGroup& group, int index);
+ChildRange<SequenceBinding> SequenceBindingChildren(const data::DataGroup& group);
+std::vector<SequenceBinding*> GetSequenceBindings(const data::DataGroup& group);
+Project* FindProjectAncestor(const data::Data& node);
+Scene* FindSceneAncestor(const data::Data& node);
+
+}  // namespace velmor::tidewheel::model

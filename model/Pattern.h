@@ -1,0 +1,35 @@
+#pragma once
+
+#include "velmor/data/DataGroup.h"
+#include "velmor/data/Id.h"
+
+namespace velmor::data {
+template <typename T>
+class DataValue;
+}
+
+namespace velmor::tidewheel::model {
+
+// A scene's pattern for one deck channel. The project owns the sequences; the pattern's
+// sequence bindings tie each of them to the audio node that plays it.
+class Pattern : public data::DataGroup {
+ public:
+  Pattern();
+  ~Pattern() override;
+
+  data::DataValue<data::Id>& ActiveNoteSequenceId() const { return *activeNoteSequenceId_; }
+  data::DataValue<data::Id>& PrimaryNoteSequenceId() const { return *primaryNoteSequenceId_; }
+  data::DataValue<data::Id>& SecondaryNoteSequenceId() const { return *secondaryNoteSequenceId_; }
+  data::DataValue<data::Id>& DeckChannelId() const { return *deckChannelId_; }
+
+ private:
+  data::CommandResponse HandleAddSequenceBinding(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleRemoveSequenceBinding(const data::DataCommand& command, const data::CallerID& caller);
+
+  data::DataValue<data::Id>* activeNoteSequenceId_;
+  data::DataValue<data::Id>* primaryNoteSequenceId_;
+  data::DataValue<data::Id>* secondaryNoteSequenceId_;
+  data::DataValue<data::Id>* deckChannelId_;
+};
+
+}  // namespace velmor::tidewheel::model
