@@ -278,9 +278,15 @@ TEST_F(NoteSequenceFixture, RepeatNotesFillsTheNewLengthWhenTheNotesFitTheOldOne
   sequence->RemoveAllNotes();
   Add(0, 36, 3000, 960);  // ends after the old length
   Add(0, 38, 0, 100);
-  for (const auto& [from, to] : {std::pair{3840.0, 8000.0}, {0.0, 8000.0}, {-3840.0, 8000.0}}) {
-    sequence->RepeatNotes(from, to);
-    EXPECT_EQ(CurrentNotes().size(), 2u) << from;
+  sequence->RepeatNotes(3840, 8000);
+  EXPECT_EQ(CurrentNotes().size(), 2u);
+
+  // Notes that end before 0 fit any old length; one that is not above 0 repeats nothing.
+  sequence->RemoveAllNotes();
+  Add(0, 36, -100, 100);
+  for (const double from : {0.0, -3840.0}) {
+    sequence->RepeatNotes(from, 8000);
+    EXPECT_EQ(CurrentNotes().size(), 1u) << from;
   }
   sequence->RemoveAllNotes();
   sequence->RepeatNotes(3840, 8000);
