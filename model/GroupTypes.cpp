@@ -9,6 +9,8 @@
 #include "model/Library.h"
 #include "model/Metadata.h"
 #include "model/Mixer.h"
+#include "model/Note.h"
+#include "model/NoteSequence.h"
 #include "model/Onboarding.h"
 #include "model/Pattern.h"
 #include "model/PerformanceData.h"
@@ -49,7 +51,9 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   // "masterChannel", "modDelayEffects", "modulatedFilter"
   factory.Register<MidiDevice>("midiDevice");
   factory.Register<Mixer>("mixer");
-  // "muteSolo", "node", "nodeGroup", "note", "noteSequence"
+  // "muteSolo", "node", "nodeGroup"
+  factory.Register<Note>("note");
+  factory.Register<NoteSequence>("noteSequence");
   factory.Register<Onboarding>("onboarding");
   factory.Register<OnboardingSequenceStatus>("onboardingSequenceStatus");
   factory.Register<OnboardingUser>("onboardingUser");

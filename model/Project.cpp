@@ -65,9 +65,9 @@ void Project::AddValues() {
                      *this, "InputOctave", 3,
                      "The octave that user note input (i.e. pads, computer keyboard) will be interpreted in"),
                  -2, 8, 3);
-  DeclareUndoableValue(*this, "ScaleRootNote", musical_theory::Note::C,
+  DeclareUndoableValue(*this, "ScaleRootNote", musical_theory::Note{0},  // C
                        "The root note of the scale, the first part of the scale description.");
-  DeclareUndoableValue(*this, "ScaleType", musical_theory::Scale::Type::MINOR,
+  DeclareUndoableValue(*this, "ScaleType", musical_theory::Scale::Type::AEOLIAN,
                        "The type of the scale, the second part of the scale decription.");
   DeclareUndoableValue(*this, "OriginKeySet", false, "Whether the origin key has been set for the project.");
   SetLinearRange(*DeclareUndoableValue<std::int32_t>(*this, "Transpose", 0, "The project key transpose value."), -12,

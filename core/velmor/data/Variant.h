@@ -39,6 +39,24 @@ class variant {
     return std::get_if<T>(&storage_);
   }
 
+  // The numeric alternative as a double: a bool 1 or 0, integers converted, a double as it
+  // is; any other alternative 0.
+  double ToDouble() const {
+    return std::visit(
+        [](const auto& held) -> double {
+          using Held = std::decay_t<decltype(held)>;
+          if constexpr (std::is_same_v<Held, bool>) {
+            return held ? 1.0 : 0.0;
+          } else if constexpr (std::is_same_v<Held, std::int32_t> || std::is_same_v<Held, std::uint32_t> ||
+                               std::is_same_v<Held, double>) {
+            return static_cast<double>(held);
+          } else {
+            return 0.0;
+          }
+        },
+        storage_);
+  }
+
   // The tag: the type hash of the held alternative.
   std::uint64_t GetTypeHash() const {
     return std::visit([](const auto& held) -> std::uint64_t { return typeid(held).hash_code(); }, storage_);

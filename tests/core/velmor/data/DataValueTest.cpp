@@ -244,6 +244,22 @@ TEST(DataValueTest, TextFormsAndVariants) {
   EXPECT_EQ(ranged.Get(), 10);
 }
 
+TEST(DataValueTest, VariantsReadAsDoublesOnlyFromNumericAlternatives) {
+  const std::vector<std::pair<ValueVariant, double>> cases = {
+      {ValueVariant(true), 1.0},
+      {ValueVariant(false), 0.0},
+      {ValueVariant(-7), -7.0},
+      {ValueVariant(4294967295u), 4294967295.0},
+      {ValueVariant(2.5), 2.5},
+      {ValueVariant(std::string("3")), 0.0},
+      {ValueVariant(std::vector<double>{4.0}), 0.0},
+      {ValueVariant(), 0.0},
+  };
+  for (const auto& [variant, expected] : cases) EXPECT_EQ(variant.ToDouble(), expected);
+  DataValue<std::uint32_t> value("Velocity", 100u, "", false, false);
+  EXPECT_EQ(value.GetVariant().ToDouble(), 100.0);
+}
+
 TEST(DataValueTest, CloneAndCopyTakeValueRangeAndPresets) {
   DataValue<int> source("Source", 1, "desc", true, true);
   source.SetRange(std::make_unique<ControlRange<int>>(0, 5, 2));
