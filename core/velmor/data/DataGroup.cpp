@@ -394,6 +394,11 @@ DataGroup* DataGroup::GetChild(std::string_view key, int index) const {
   return (*list)[static_cast<std::size_t>(index)].child.get();
 }
 
+std::size_t DataGroup::GetChildCount(std::string_view key) const {
+  const auto* list = FindList(key);
+  return list == nullptr ? 0 : list->size();
+}
+
 std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
   std::vector<DataGroup*> result;
   if (const auto* list = FindList(key)) {

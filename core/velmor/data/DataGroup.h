@@ -100,6 +100,8 @@ class DataGroup : public Data {
     return dynamic_cast<T*>(GetChild(key, index));
   }
   std::vector<DataGroup*> GetChildren(std::string_view key) const;
+  // The number of children under the key; allocates nothing.
+  std::size_t GetChildCount(std::string_view key) const;
   // All children in global order.
   std::vector<DataGroup*> GetAllChildren() const;
   // Calls the function for every child in global order with its index within its key.
