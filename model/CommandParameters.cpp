@@ -27,6 +27,10 @@ std::optional<std::int32_t> IntParameter(const data::DataCommand& command, std::
   return Read<std::int32_t>(command, name);
 }
 
+std::optional<double> DoubleParameter(const data::DataCommand& command, std::string_view name) {
+  return Read<double>(command, name);
+}
+
 std::optional<bool> BoolParameter(const data::DataCommand& command, std::string_view name) {
   const data::ValueVariant flag = command.GetParameter(name);
   const bool* value = flag.Get<bool>();

@@ -21,6 +21,8 @@ std::optional<std::string> TextParameter(const data::DataCommand& command, std::
 std::optional<std::vector<std::string>> TextListParameter(const data::DataCommand& command, std::string_view name);
 // A JSON integer that fits in 32 signed bits (a number with a fraction does not).
 std::optional<std::int32_t> IntParameter(const data::DataCommand& command, std::string_view name);
+// A JSON number, with or without a fraction.
+std::optional<double> DoubleParameter(const data::DataCommand& command, std::string_view name);
 // A JSON true or false.
 std::optional<bool> BoolParameter(const data::DataCommand& command, std::string_view name);
 // True only for the JSON value true; never an error.

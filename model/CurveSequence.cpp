@@ -50,12 +50,6 @@ std::optional<std::int32_t> ReadLeadingInteger(const std::string& text) {
   return number;
 }
 
-std::optional<double> DoubleParameter(const data::DataCommand& command, const char* name) {
-  double value = 0.0;
-  if (!command.GetParameter(name, value)) return std::nullopt;
-  return value;
-}
-
 // A key frame's values, copied so that adding key frames cannot invalidate them.
 struct KeyFrameCopy {
   double time;
