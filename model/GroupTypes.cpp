@@ -5,7 +5,9 @@
 #include "model/AudioDevice.h"
 #include "model/ChokeGroup.h"
 #include "model/CoreDataGroup.h"
+#include "model/CurveSequence.h"
 #include "model/Devices.h"
+#include "model/KeyFrame.h"
 #include "model/Library.h"
 #include "model/Metadata.h"
 #include "model/Mixer.h"
@@ -38,13 +40,16 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<audio::model::ChokeGroup>("chokeGroup");
   // "clip", "audioDeckColorCollection", "comboFilter", "compressor"
   factory.Register<audio::model::Connection>("connection");
-  // "crusher", "curveSequence"
+  // "crusher"
+  factory.Register<CurveSequence>("curveSequence");
   factory.Register<data::CoreDataGroup>("core");
   // "deckChannel", "delayEffects", "delayLineNode", "delay"
   factory.Register<Devices>("devices");
   // "drumsDeck", "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue", "echo", "effect",
   // "effectMacro", "effectSlot", "effectsUnit", "effectSwitch", "flanger", "gain", "graphIn", "out",
-  // "instrumentDeck", "irConvolutionReverb", "isolatorEQ", "keyFrame", "levelMeter", "level"
+  // "instrumentDeck", "irConvolutionReverb", "isolatorEQ"
+  factory.Register<KeyFrame>("keyFrame");
+  // "levelMeter", "level"
   factory.Register<Library>("library");
   // "macro", "metronome", "sampleMetronome"
   factory.Register<Metadata>("metadata");

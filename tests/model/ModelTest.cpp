@@ -37,8 +37,8 @@ using Outcome = AutomationTestClient::Outcome;
 
 // The keys that have their group type so far, in the order of the table of keys.
 const std::vector<std::string> kRegisteredKeys = {
-    "application", "assetListViewColumn", "audioDevice", "chokeGroup", "connection", "core",
-    "devices", "library", "metadata", "midiDevice", "mixer", "onboarding",
+    "application", "assetListViewColumn", "audioDevice", "chokeGroup", "connection", "curveSequence", "core",
+    "devices", "keyFrame", "library", "metadata", "midiDevice", "mixer", "note", "noteSequence", "onboarding",
     "onboardingSequenceStatus", "onboardingUser", "pattern", "performance", "project", "selectedDeck",
     "scene", "scenePlayer", "sequenceBinding", "settings"};
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
+
+#include "velmor/data/NormalisationCurves.h"
 
 namespace velmor::data {
 
@@ -22,6 +25,32 @@ struct ControlRange {
         exponent = std::isfinite(exponentValue) ? exponentValue : 1.0;
       }
     }
+  }
+
+  // The control position of a value on the range's curve (see NormaliseOnCurve).
+  double Normalise(double value) const
+    requires std::is_arithmetic_v<T>
+  {
+    return NormaliseOnCurve(kind, value, static_cast<double>(min), static_cast<double>(max), exponent);
+  }
+  // The value at a control position on the range's curve (see DenormaliseOnCurve).
+  double Map(double position) const
+    requires std::is_arithmetic_v<T>
+  {
+    return DenormaliseOnCurve(kind, position, static_cast<double>(min), static_cast<double>(max), exponent);
+  }
+
+  // The whole number at a control position: the linear curve rounds (halves away from zero),
+  // the others cut towards zero; saturated at the bounds of int, NaN gives 0.
+  int MapToWholeNumber(double position) const
+    requires std::is_same_v<T, int>
+  {
+    const double value = Map(position);
+    const double whole = kind == Linear ? std::round(value) : std::trunc(value);
+    if (std::isnan(whole)) return 0;
+    if (whole <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
   }
 
   T min{};

@@ -400,6 +400,11 @@ std::span<const DataGroup::ChildEntry> DataGroup::GetChildEntries(std::string_vi
   return {list->data(), list->size()};
 }
 
+std::size_t DataGroup::GetChildCount(std::string_view key) const {
+  const auto* list = FindList(key);
+  return list == nullptr ? 0 : list->size();
+}
+
 std::vector<DataGroup*> DataGroup::GetChildren(std::string_view key) const {
   std::vector<DataGroup*> result;
   if (const auto* list = FindList(key)) {

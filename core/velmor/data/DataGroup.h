@@ -104,6 +104,8 @@ class DataGroup : public Data {
   // The key's entries in list order without copying; empty when the group has no list for the
   // key. Invalid after any insertion or removal under the key.
   std::span<const ChildEntry> GetChildEntries(std::string_view key) const;
+  // The number of children under the key; allocates nothing.
+  std::size_t GetChildCount(std::string_view key) const;
   // All children in global order.
   std::vector<DataGroup*> GetAllChildren() const;
   // Calls the function for every child in global order with its index within its key.

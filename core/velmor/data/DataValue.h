@@ -70,6 +70,18 @@ class DataValue : public DataValueBase {
   const T& GetDefault() const { return default_; }
   const ControlRange<T>* GetRange() const { return range_.get(); }
   const Presets& GetPresets() const { return presets_; }
+  // A whole-number value's control position on its range's curve; 0 without a range.
+  double Normalise(double value) const
+    requires std::is_same_v<T, int>
+  {
+    return range_ ? range_->Normalise(value) : 0.0;
+  }
+  // The whole number at a control position (ControlRange::MapToWholeNumber); 0 without a range.
+  int Denormalise(double position) const
+    requires std::is_same_v<T, int>
+  {
+    return range_ ? range_->MapToWholeNumber(position) : 0;
+  }
   // Registrations take the new value; they are not called at registration.
   TypedCallbacks& GetTypedCallbacks() { return typedCallbacks_; }
 

@@ -96,6 +96,18 @@ std::optional<double> ValueTraits<double>::FromVariant(const ValueVariant& varia
   return std::nullopt;
 }
 
+bool ValueTraits<float>::FromString(std::string_view text, float& value) {
+  double number = 0.0;
+  if (!detail::ParseNumber(text, number)) return false;
+  value = static_cast<float>(number);
+  return true;
+}
+
+std::optional<float> ValueTraits<float>::FromVariant(const ValueVariant& variant) {
+  if (const auto converted = ValueTraits<double>::FromVariant(variant)) return static_cast<float>(*converted);
+  return std::nullopt;
+}
+
 std::optional<std::string> ValueTraits<std::string>::FromVariant(const ValueVariant& variant) {
   if (const auto* value = variant.Get<std::string>()) return *value;
   return std::nullopt;

@@ -99,6 +99,17 @@ struct ValueTraits<double> {
   static std::optional<double> FromVariant(const ValueVariant& variant);
 };
 
+// Travels as a double; the text form is that of the double.
+template <>
+struct ValueTraits<float> {
+  static constexpr bool kOrdered = true;
+  static bool Equal(float a, float b) { return a == b; }
+  static std::string ToString(float value) { return detail::FormatNumber(static_cast<double>(value)); }
+  static bool FromString(std::string_view text, float& value);
+  static ValueVariant ToVariant(float value) { return static_cast<double>(value); }
+  static std::optional<float> FromVariant(const ValueVariant& variant);
+};
+
 template <>
 struct ValueTraits<std::string> {
   static constexpr bool kOrdered = false;

@@ -38,12 +38,43 @@ double DenormaliseCubic(double position, double min, double max) {
 }
 
 double NormalisePower(double value, double min, double max, double exponent) {
+  if (!(max > min) || exponent == 0.0) return 0.0;
   const double clamped = ClampToRange(value, min, max);
   return ClampToUnit(std::pow((clamped - min) / (max - min), 1.0 / exponent));
 }
 
 double DenormalisePower(double position, double min, double max, double exponent) {
   return ClampToRange(std::pow(ClampToUnit(position), exponent) * (max - min) + min, min, max);
+}
+
+double NormaliseOnCurve(int kind, double value, double min, double max, double exponent) {
+  switch (kind) {
+    case 0:
+      return max == min ? 0.0 : (value - min) / (max - min);
+    case 1:
+      return NormaliseLogarithmic(value, min, max);
+    case 2:
+      return NormalisePower(value, min, max, exponent);
+    case 3:
+      return NormaliseCubic(value, min, max);
+    default:
+      return 0.0;
+  }
+}
+
+double DenormaliseOnCurve(int kind, double position, double min, double max, double exponent) {
+  switch (kind) {
+    case 0:
+      return min + (max - min) * position;
+    case 1:
+      return DenormaliseLogarithmic(position, min, max);
+    case 2:
+      return DenormalisePower(position, min, max, exponent);
+    case 3:
+      return DenormaliseCubic(position, min, max);
+    default:
+      return 0.0;
+  }
 }
 
 }  // namespace velmor::data

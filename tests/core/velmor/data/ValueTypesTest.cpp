@@ -99,6 +99,9 @@ TEST(ValueTypesTest, SetDataTakesEachTypesFormAndRefusesTheRest) {
       {"id set", Make(std::unordered_set<Id>{}), "[5,\"x\",5]", nullptr, "5"},
       {"id set", Make(std::unordered_set<Id>{4}), "[]", nullptr, ""},
       {"id set", Make(std::unordered_set<Id>{4}), "5", kBadData, "4"},
+      {"float", Make(0.5f), "0.25", nullptr, "0.2500000000"},
+      {"float", Make(0.5f), "2", nullptr, "2.0000000000"},
+      {"float", Make(0.5f), "\"2\"", kBadData, "0.5000000000"},
       {"batch count", Make(BatchCount(0)), "2", nullptr, "2"},
       {"batch count", Make(BatchCount(0)), "\"2\"", kBadData, "0"},
   };
