@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "model/BatchCounts.h"
+#include "model/BatchHold.h"
 #include "model/CommandParameters.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/ActionList.h"
@@ -52,8 +52,8 @@ data::DataValue<data::BatchCount>* FindEventBatchCount(const data::DataGroup& se
 void RemoveEvents(data::DataGroup& sequence, const data::DataRegistry& registry,
                   const std::vector<std::int32_t>& eventIds) {
   const auto alive = sequence.GetLifetime();
-  std::unique_ptr<data::BatchCountGuard> batch;
-  if (auto* counter = FindEventBatchCount(sequence)) batch = RaiseBatchCount(*counter);
+  std::optional<BatchHold> batch;
+  if (auto* counter = FindEventBatchCount(sequence)) batch.emplace(*counter);
   for (const std::int32_t id : eventIds) {
     if (alive.expired()) return;
     if (auto* event = dynamic_cast<data::DataGroup*>(registry.Find(id))) sequence.RemoveChild(event, nullptr);
