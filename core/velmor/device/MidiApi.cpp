@@ -152,13 +152,21 @@ void MidiApi::ReopenClosedObjects(unsigned count) {
     keys.push_back(ReopenKey(n));
   }
   const bool in = direction_ == MidiDirection::In;
-  // An error leaves every object waiting for the next count.
   for (MidiApi* object : closed) {
     const auto match = std::find(keys.begin(), keys.end(), object->reopenKey_);
-    if (match != keys.end()) {
-      Warn(className_ + (in ? ":: Reopening closed input connection" : ":: Reopening closed output connection"));
-      object->closePort();
+    if (match == keys.end()) {
+      continue;
+    }
+    Warn(className_ + (in ? ":: Reopening closed input connection" : ":: Reopening closed output connection"));
+    object->closePort();
+    try {
       object->openPort(static_cast<unsigned>(match - keys.begin()), std::string());
+    } catch (const RtError& error) {
+      // A count must not fail for another object's port: this one stays closed, and is
+      // forgotten like a port that did not come back.
+      Warn(className_ + (in ? ":: Could not reopen closed input connection: "
+                            : ":: Could not reopen closed output connection: ") +
+           error.getMessage());
     }
   }
   for (MidiApi* object : closed) {

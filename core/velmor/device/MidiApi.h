@@ -52,8 +52,8 @@ class MidiApi {
   // Closes an open port; nothing otherwise.
   void closePort();
   // The number of ports; first reopens, on a port of equal key, every object of this API and
-  // direction that the system closed, then forgets the rest of them. An error of a reopening
-  // leaves the objects waiting and is raised.
+  // direction that the system closed, then forgets the rest of them. An object that cannot be
+  // reopened stays closed and is forgotten with a warning; the count does not fail for it.
   unsigned getPortCount();
   // Name, group and identifier of port n; "" with a warning when n is not below the count.
   std::string getPortName(unsigned portNumber);

@@ -46,6 +46,15 @@ void ScriptedMidiPorts::Reset() {
   }
 }
 
+void ScriptedMidiPorts::SetRefusesOpens(PortId id, bool refuses) {
+  std::lock_guard lock(mutex_);
+  for (Port& port : ports_) {
+    if (port.id == id) {
+      port.refusesOpens = refuses;
+    }
+  }
+}
+
 bool ScriptedMidiPorts::Inject(PortId id, double eventTime, const std::vector<std::uint8_t>& bytes) {
   const auto handles = TakeHandles(id, false);
   if (!handles) {
@@ -90,7 +99,7 @@ std::shared_ptr<ScriptedMidiPorts::Handle> ScriptedMidiPorts::Open(MidiDirection
                                                                    MidiApi* owner) {
   std::lock_guard lock(mutex_);
   Port* port = Listed(direction, portNumber);
-  if (port == nullptr) {
+  if (port == nullptr || port->refusesOpens) {
     return nullptr;
   }
   auto handle = std::make_shared<Handle>();

@@ -40,6 +40,9 @@ class ScriptedMidiPorts {
   void Remove(PortId id);
   // Removes every port and forgets what was sent.
   void Reset();
+  // Whether the system refuses to open the port, as it does a port another program holds.
+  // Unknown ids are ignored.
+  void SetRefusesOpens(PortId id, bool refuses);
   // One input event at `eventTime` seconds, delivered on the calling thread to every object that
   // has the port open. False for an unknown port.
   bool Inject(PortId id, double eventTime, const std::vector<std::uint8_t>& bytes);
@@ -67,6 +70,7 @@ class ScriptedMidiPorts {
     SystemPort description;
     std::vector<std::shared_ptr<Handle>> handles;
     std::vector<SentMessage> sent;
+    bool refusesOpens = false;
   };
 
   unsigned Count(MidiDirection direction) const;

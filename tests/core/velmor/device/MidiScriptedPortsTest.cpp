@@ -255,5 +255,28 @@ TEST_F(MidiScriptedPorts, PortClosedBySystemIsReopenedByKeyOnTheNextCount) {
   EXPECT_EQ(received.size(), 1u);
 }
 
+TEST_F(MidiScriptedPorts, APortThatCannotBeReopenedIsForgottenWithoutFailingTheCount) {
+  const SystemPort keys = Port("Keys", "9", std::pair(1, 2));
+  auto id = ports_.Add(MidiDirection::In, keys);
+  MidiInScripted in(100);
+  std::vector<Received> received;
+  OpenRecording(in, received);
+  Stderr([&] { ports_.Remove(id); });
+
+  id = ports_.Add(MidiDirection::In, keys);
+  ports_.SetRefusesOpens(id, true);
+  MidiInScripted lister(100);
+  unsigned count = 0;
+  const std::string warnings = Stderr([&] { count = lister.getPortCount(); });
+  EXPECT_EQ(count, 1u);
+  EXPECT_NE(warnings.find("\nMidiInScripted:: Could not reopen closed input connection: "), std::string::npos);
+  EXPECT_FALSE(in.isPortOpen());
+
+  // Forgotten: a later count that could open it leaves it alone.
+  ports_.SetRefusesOpens(id, false);
+  EXPECT_EQ(Stderr([&] { lister.getPortCount(); }), "");
+  EXPECT_FALSE(in.isPortOpen());
+}
+
 }  // namespace
 }  // namespace velmor::device::midi
