@@ -3,11 +3,14 @@
 #include <string>
 
 #include "model/CommandParameters.h"
+#include "model/CurveSequence.h"
 #include "model/Navigation.h"
+#include "model/NoteSequence.h"
 #include "model/SequenceBinding.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataRegistry.h"
 #include "velmor/data/DataValueTypes.h"
+#include "velmor/logging/Log.h"
 
 namespace velmor::tidewheel::model {
 
@@ -71,6 +74,34 @@ CommandResponse Pattern::HandleRemoveSequenceBinding(const DataCommand& command,
   // An index with no binding leaves the pattern as it is.
   if (SequenceBinding* binding = GetSequenceBinding(*this, *index)) RemoveChild(binding, &caller);
   return CommandResponse{};
+}
+
+SequenceBinding* Pattern::FindParameterCurveBinding(data::Id valueId) const {
+  const data::DataRegistry* registry = GetRegistry();
+  if (registry == nullptr) return nullptr;
+  for (SequenceBinding* binding : GetSequenceBindings(*this)) {
+    const auto* curve = dynamic_cast<const CurveSequence*>(registry->Find(binding->SequenceId().Get()));
+    if (curve != nullptr && curve->Type().Get() == CurveSequence::CurveType::Parameter &&
+        curve->TargetParameterId().Get() == valueId) {
+      return binding;
+    }
+  }
+  return nullptr;
+}
+
+void CopyNoteSequenceContents(const Pattern& pattern, data::Id sourceId, data::Id destinationId,
+                              const data::CallerID* caller) {
+  const bool sourceValid = sourceId != data::Id{};
+  const bool destinationValid = destinationId != data::Id{};
+  if (sourceValid != destinationValid) {
+    VELMOR_LOG_ERROR(Data) << "Cannot copy the note sequence into pattern (id = " << pattern.GetId() << ")";
+    return;
+  }
+  const data::DataRegistry* registry = pattern.GetRegistry();
+  if (!sourceValid || registry == nullptr) return;
+  const auto* source = dynamic_cast<const NoteSequence*>(registry->Find(sourceId));
+  auto* destination = dynamic_cast<NoteSequence*>(registry->Find(destinationId));
+  if (source != nullptr && destination != nullptr) destination->CopyFrom(*source, caller);
 }
 
 }  // namespace velmor::tidewheel::model

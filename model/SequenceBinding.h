@@ -27,6 +27,8 @@ class SequenceBinding : public data::DataGroup {
 
  private:
   data::CommandResponse HandleRemoveSelectedEvents(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleDuplicateSelectedEvents(const data::DataCommand& command,
+                                                      const data::CallerID& caller);
 
   data::DataValue<data::Id>* sequenceId_;
   data::DataValue<data::Id>* targetId_;

@@ -5,7 +5,10 @@
 
 #include "GroupCommand.h"
 #include "ModelTestSupport.h"
+#include "model/CurveSequence.h"
 #include "model/Navigation.h"
+#include "model/Note.h"
+#include "model/NoteSequence.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
@@ -222,6 +225,86 @@ TEST_F(PatternFixture, RemoveSelectedEventsWithoutASequence) {
   auto* dangling = Bind(987654, {5, 6});
   EXPECT_EQ(RemoveSelected(R"({"start_action":false})"), kSuccess);
   EXPECT_TRUE(dangling->SelectedEvents().Get().empty()) << "a binding of a gone sequence only clears its selection";
+}
+
+// A note sequence of the project with notes of (start, duration), bound by the pattern's first
+// binding with all of them selected, in a scene of the given length.
+class DuplicateFixture : public PatternFixture {
+ protected:
+  SequenceBinding* BindNotes(double sceneLength, const std::vector<std::pair<double, double>>& notes) {
+    scene->Length().Set(sceneLength, nullptr);
+    notes_ = AppendChild(*project, std::make_unique<NoteSequence>());
+    Ids selected;
+    for (const auto& [start, duration] : notes) {
+      selected.push_back(static_cast<std::int32_t>(notes_->AddNote(0, 60, start, duration, 100, nullptr)));
+    }
+    return Bind(notes_->GetId(), selected);
+  }
+
+  std::vector<std::pair<double, double>> Notes() const {
+    std::vector<std::pair<double, double>> notes;
+    for (const Note* note : notes_->GetNotes()) notes.emplace_back(note->Start().Get(), note->Duration().Get());
+    return notes;
+  }
+
+  Answer Duplicate(const std::string& parameters = "{}") {
+    return Send("application.project.scene[0].pattern[0].sequenceBinding[0]", "DuplicateSelectedEvents", parameters);
+  }
+
+  NoteSequence* notes_ = nullptr;
+};
+
+TEST_F(DuplicateFixture, CopiesOneSpanLaterAndSelectsTheCopies) {
+  auto* binding = BindNotes(3840, {{0, 480}, {960, 480}});
+  EXPECT_EQ(Duplicate(), kSuccess);
+  EXPECT_EQ(Notes(), (std::vector<std::pair<double, double>>{{0, 480}, {960, 480}, {1440, 480}, {2400, 480}}));
+  const auto all = notes_->GetNotes();
+  EXPECT_EQ(binding->SelectedEvents().Get(), (Ids{all[2]->GetId(), all[3]->GetId()}));
+
+  // A given range sets the offset; a copy is cut at the scene's end.
+  EXPECT_EQ(Duplicate(R"({"range_start":0,"range_end":1200})"), kSuccess);
+  EXPECT_EQ(Notes().back(), (std::pair<double, double>{3600, 240}));
+}
+
+TEST_F(DuplicateFixture, NothingPastTheSceneAndRangesComeInPairs) {
+  auto* binding = BindNotes(3840, {{0, 960}, {2880, 960}});
+  const Ids selected = binding->SelectedEvents().Get();
+  EXPECT_EQ(Duplicate(), kSuccess);
+  EXPECT_EQ(Notes().size(), 2u);
+  EXPECT_EQ(binding->SelectedEvents().Get(), selected) << "nothing added: the selection stays";
+  const LogCapture log;
+  EXPECT_EQ(Duplicate(R"({"range_start":0})"),
+            (Answer{"INVALID_COMMAND",
+                    "Either both range_start and range_end must be specified or neither must be specified."}));
+}
+
+TEST_F(DuplicateFixture, ParameterCurveBindingsAndNoteSequenceCopies) {
+  const data::Id valueId{4242};
+  const auto curve = [&](CurveSequence::CurveType type) {
+    auto* sequence = AppendChild(*project, std::make_unique<CurveSequence>());
+    sequence->Type().Set(type, nullptr);
+    sequence->TargetParameterId().Set(valueId, nullptr);
+    return Bind(sequence->GetId(), {});
+  };
+  Bind(data::Id{}, {});
+  curve(CurveSequence::CurveType::ControlChange);
+  curve(CurveSequence::CurveType::PitchBend);
+  auto* parameter = curve(CurveSequence::CurveType::Parameter);
+  EXPECT_EQ(pattern->FindParameterCurveBinding(valueId), parameter);
+  EXPECT_EQ(pattern->FindParameterCurveBinding(data::Id{7}), nullptr);
+
+  BindNotes(3840, {{0, 480}});
+  auto* copy = AppendChild(*project, std::make_unique<NoteSequence>());
+  CopyNoteSequenceContents(*pattern, notes_->GetId(), copy->GetId(), &caller);
+  ASSERT_EQ(copy->GetNotes().size(), 1u);
+  EXPECT_EQ(copy->GetNotes()[0]->Duration().Get(), 480);
+
+  const LogCapture log;
+  CopyNoteSequenceContents(*pattern, notes_->GetId(), data::Id{}, &caller);
+  CopyNoteSequenceContents(*pattern, data::Id{}, data::Id{}, &caller);
+  EXPECT_EQ(log.Messages(logging::channel::Data),
+            std::vector<std::string>{"Cannot copy the note sequence into pattern (id = " +
+                                     std::to_string(pattern->GetId()) + ")"});
 }
 
 }  // namespace
