@@ -1,5 +1,7 @@
 #include "model/Navigation.h"
 
+#include "model/CurveSequence.h"
+#include "model/KeyFrame.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
@@ -23,6 +25,16 @@ ChildRange<SequenceBinding> SequenceBindingChildren(const data::DataGroup& group
 std::vector<SequenceBinding*> GetSequenceBindings(const data::DataGroup& group) {
   return TypedChildren<SequenceBinding>(group, "sequenceBinding");
 }
+
+ChildRange<CurveSequence> CurveSequenceChildren(const data::DataGroup& group) {
+  return Children<CurveSequence>(group, "curveSequence");
+}
+
+std::vector<CurveSequence*> GetCurveSequences(const data::DataGroup& group) {
+  return TypedChildren<CurveSequence>(group, "curveSequence");
+}
+
+ChildRange<KeyFrame> KeyFrameChildren(const data::DataGroup& group) { return Children<KeyFrame>(group, "keyFrame"); }
 
 Project* FindProjectAncestor(const data::Data& node) { return FindAncestor<Project>(node); }
 

@@ -12,6 +12,8 @@
 
 namespace velmor::tidewheel::model {
 
+class CurveSequence;
+class KeyFrame;
 class Project;
 class Scene;
 class ScenePlayer;
@@ -108,6 +110,9 @@ Scene* GetScene(const data::DataGroup& group, int index);
 SequenceBinding* GetSequenceBinding(const data::DataGroup& group, int index);
 ChildRange<SequenceBinding> SequenceBindingChildren(const data::DataGroup& group);
 std::vector<SequenceBinding*> GetSequenceBindings(const data::DataGroup& group);
+ChildRange<CurveSequence> CurveSequenceChildren(const data::DataGroup& group);
+std::vector<CurveSequence*> GetCurveSequences(const data::DataGroup& group);
+ChildRange<KeyFrame> KeyFrameChildren(const data::DataGroup& group);
 Project* FindProjectAncestor(const data::Data& node);
 Scene* FindSceneAncestor(const data::Data& node);
 

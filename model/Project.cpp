@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/CommandParameters.h"
+#include "model/NoteSequence.h"
 #include "model/ProjectEnums.h"
 #include "model/Scene.h"
 #include "model/ValueDeclarations.h"
@@ -121,6 +122,10 @@ void Project::AddValues() {
 ChildRange<Scene> Project::Scenes() const { return Children<Scene>(*this, "scene"); }
 
 std::vector<Scene*> Project::GetScenes() const { return TypedChildren<Scene>(*this, "scene"); }
+
+std::vector<NoteSequence*> Project::GetNoteSequences() const {
+  return TypedChildren<NoteSequence>(*this, "noteSequence");
+}
 
 CommandResponse Project::HandleAdjust(const DataCommand& command, const CallerID& caller) {
   const auto delta = IntParameter(command, "delta");

@@ -15,6 +15,7 @@ class DataValue;
 
 namespace velmor::tidewheel::model {
 
+class NoteSequence;
 class Scene;
 
 // One open project: its tempo, key, selection and layout values, and the parent of its
@@ -28,6 +29,7 @@ class Project : public data::DataGroup {
   // The "scene" children, as a view and as a new vector.
   ChildRange<Scene> Scenes() const;
   std::vector<Scene*> GetScenes() const;
+  std::vector<NoteSequence*> GetNoteSequences() const;
 
   data::DataValue<std::int32_t>& Number() const { return *number_; }
 

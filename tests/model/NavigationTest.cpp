@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "model/Application.h"
+#include "model/CurveSequence.h"
+#include "model/KeyFrame.h"
 #include "model/Navigation.h"
+#include "model/NoteSequence.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
@@ -93,6 +96,25 @@ TEST_F(NavigationTest, ChildrenOfAnotherClassUnderTheKeyAreSkipped) {
   EXPECT_EQ(GetSequenceBindings(*pattern), (std::vector<SequenceBinding*>{first, last}));
   EXPECT_EQ(GetSequenceBinding(*pattern, 1), last);
   EXPECT_EQ(scene->GetPatterns(), std::vector<Pattern*>{pattern});
+}
+
+TEST_F(NavigationTest, SequencesAndKeyFramesOfTheProject) {
+  project->AddChild(std::make_unique<data::DataGroup>("noteSequence", "plain", data::ALLOW_NO_CHILDREN));
+  auto* notes = AppendChild(*project, std::make_unique<NoteSequence>());
+  auto* curve = AppendChild(*project, std::make_unique<CurveSequence>());
+  EXPECT_EQ(project->GetNoteSequences(), std::vector<NoteSequence*>{notes});
+  EXPECT_EQ(GetCurveSequences(*project), std::vector<CurveSequence*>{curve});
+  std::vector<CurveSequence*> ranged;
+  for (CurveSequence* each : CurveSequenceChildren(*project)) ranged.push_back(each);
+  EXPECT_EQ(ranged, std::vector<CurveSequence*>{curve});
+
+  const ChildRange<KeyFrame> none = KeyFrameChildren(*curve);
+  EXPECT_TRUE(none.begin() == none.end());
+  auto* first = curve->AddKeyFrame(0.0, 0.25, std::nullopt, std::nullopt, std::nullopt, nullptr);
+  auto* second = curve->AddKeyFrame(960.0, 0.5, std::nullopt, std::nullopt, std::nullopt, nullptr);
+  std::vector<KeyFrame*> keyFrames;
+  for (KeyFrame* keyFrame : KeyFrameChildren(*curve)) keyFrames.push_back(keyFrame);
+  EXPECT_EQ(keyFrames, (std::vector<KeyFrame*>{first, second}));
 }
 
 TEST_F(NavigationTest, AncestorLookupsStartAtTheParent) {
