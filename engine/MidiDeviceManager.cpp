@@ -153,7 +153,10 @@ void MidiDeviceManager::ProcessConnectionEvents() {
     std::lock_guard lock(eventMutex_);
     events.swap(pending_);
   }
+  // The listener may destroy the manager while it is told; then nothing more is applied.
+  const std::weak_ptr<const bool> alive = alive_;
   for (auto event = events.begin(); event != events.end(); ++event) {
+    if (alive.expired()) return;
     // A listener may clear itself while it is told: the rest waits for the next one.
     if (!deviceListener_) {
       std::lock_guard lock(eventMutex_);

@@ -91,6 +91,8 @@ class MidiDeviceManager {
   std::unordered_map<std::string, std::shared_ptr<device::midi::Connection>> devices_;
   std::mutex eventMutex_;
   std::vector<device::midi::ConnectionEvent> pending_;
+  // Expires with the manager, so that code that called out can tell whether it still exists.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace velmor::tidewheel

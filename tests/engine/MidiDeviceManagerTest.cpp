@@ -238,6 +238,26 @@ TEST_F(MidiDeviceManagerTest, AListenerClearedDuringATickLeavesTheRestQueued) {
   EXPECT_EQ(listener.events, (std::vector<std::string>{"added " + keysId, "removed " + padId}));
 }
 
+TEST_F(MidiDeviceManagerTest, AListenerMayDestroyTheManagerWhileItIsTold) {
+  class Destroying : public RecordingListener {
+   public:
+    explicit Destroying(std::unique_ptr<MidiDeviceManager>& manager) : manager_(manager) {}
+    void OnDeviceAdded(const std::string& deviceId) override {
+      RecordingListener::OnDeviceAdded(deviceId);
+      manager_->SetDeviceListener(nullptr);
+      manager_.reset();
+    }
+
+   private:
+    std::unique_ptr<MidiDeviceManager>& manager_;
+  } destroying(manager);
+  manager->SetDeviceListener(&destroying);
+  ShowAll();
+  Tick();
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(destroying.events.size(), 1u);
+}
+
 TEST_F(MidiDeviceManagerTest, NamesAndUsbIdsComeFromTheIdentifierElseTheAddress) {
   manager->SetDeviceListener(&listener);
   ShowAll();
