@@ -2,6 +2,7 @@
 
 #include "model/CurveSequence.h"
 #include "model/KeyFrame.h"
+#include "model/NoteSequence.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
@@ -9,6 +10,16 @@
 #include "model/SequenceBinding.h"
 
 namespace velmor::tidewheel::model {
+namespace {
+
+template <typename Sequence>
+std::unique_ptr<Sequence> CopySequence(Sequence& sequence, data::DataGroupFactory& factory) {
+  std::unique_ptr<data::DataGroup> copy = data::DataGroup::DeepCopy(sequence, factory);
+  if (dynamic_cast<Sequence*>(copy.get()) == nullptr) return nullptr;
+  return std::unique_ptr<Sequence>(static_cast<Sequence*>(copy.release()));
+}
+
+}  // namespace
 
 ScenePlayer* GetScenePlayer(const data::DataGroup& group) { return group.GetTypedChild<ScenePlayer>("scenePlayer", 0); }
 
@@ -39,5 +50,13 @@ ChildRange<KeyFrame> KeyFrameChildren(const data::DataGroup& group) { return Chi
 Project* FindProjectAncestor(const data::Data& node) { return FindAncestor<Project>(node); }
 
 Scene* FindSceneAncestor(const data::Data& node) { return FindAncestor<Scene>(node); }
+
+std::unique_ptr<NoteSequence> CopyNoteSequence(NoteSequence& sequence, data::DataGroupFactory& factory) {
+  return CopySequence(sequence, factory);
+}
+
+std::unique_ptr<CurveSequence> CopyCurveSequence(CurveSequence& sequence, data::DataGroupFactory& factory) {
+  return CopySequence(sequence, factory);
+}
 
 }  // namespace velmor::tidewheel::model

@@ -14,6 +14,7 @@ namespace velmor::tidewheel::model {
 
 class CurveSequence;
 class KeyFrame;
+class NoteSequence;
 class Project;
 class Scene;
 class ScenePlayer;
@@ -115,5 +116,11 @@ std::vector<CurveSequence*> GetCurveSequences(const data::DataGroup& group);
 ChildRange<KeyFrame> KeyFrameChildren(const data::DataGroup& group);
 Project* FindProjectAncestor(const data::Data& node);
 Scene* FindSceneAncestor(const data::Data& node);
+
+// A deep copy of the sequence made by the factory: values and children under fresh
+// identifiers, identifier values that pointed into the sequence pointing into the copy. Owned
+// by the caller and inserted nowhere; null when the factory makes another class for the key.
+std::unique_ptr<NoteSequence> CopyNoteSequence(NoteSequence& sequence, data::DataGroupFactory& factory);
+std::unique_ptr<CurveSequence> CopyCurveSequence(CurveSequence& sequence, data::DataGroupFactory& factory);
 
 }  // namespace velmor::tidewheel::model

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "model/CommandParameters.h"
 #include "model/NoteSequence.h"
 #include "model/ProjectEnums.h"
 #include "model/Scene.h"
+#include "model/UniqueName.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/Color.h"
 #include "velmor/audio/Scale.h"
@@ -125,6 +127,12 @@ std::vector<Scene*> Project::GetScenes() const { return TypedChildren<Scene>(*th
 
 std::vector<NoteSequence*> Project::GetNoteSequences() const {
   return TypedChildren<NoteSequence>(*this, "noteSequence");
+}
+
+std::string Project::MakeUniqueSceneName(const std::string& desired) const {
+  std::unordered_set<std::string> taken;
+  for (const Scene* scene : Scenes()) taken.insert(scene->Name().Get());
+  return MakeUniqueName(desired, taken);
 }
 
 CommandResponse Project::HandleAdjust(const DataCommand& command, const CallerID& caller) {

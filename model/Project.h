@@ -30,6 +30,9 @@ class Project : public data::DataGroup {
   ChildRange<Scene> Scenes() const;
   std::vector<Scene*> GetScenes() const;
   std::vector<NoteSequence*> GetNoteSequences() const;
+  // The desired name when no scene is named so, else its first free numbered form ("Verse"
+  // gives "Verse 2"). Main thread.
+  std::string MakeUniqueSceneName(const std::string& desired) const;
 
   data::DataValue<std::int32_t>& Number() const { return *number_; }
 

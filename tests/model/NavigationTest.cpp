@@ -4,15 +4,18 @@
 #include <vector>
 
 #include "model/Application.h"
+#include "model/GroupTypes.h"
 #include "model/CurveSequence.h"
 #include "model/KeyFrame.h"
 #include "model/Navigation.h"
+#include "model/Note.h"
 #include "model/NoteSequence.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
 #include "model/ScenePlayer.h"
 #include "model/SequenceBinding.h"
+#include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/SortedDataGroup.h"
 
@@ -124,6 +127,43 @@ TEST_F(NavigationTest, AncestorLookupsStartAtTheParent) {
   EXPECT_EQ(FindProjectAncestor(binding->SequenceId()), project) << "a value finds its group's ancestors";
   EXPECT_EQ(FindProjectAncestor(*project), nullptr);
   EXPECT_EQ(FindProjectAncestor(application), nullptr);
+}
+
+TEST(NavigationCopies, SequencesAreCopiedDeepUnderFreshIdentifiersAndInsertedNowhere) {
+  data::DataGroupFactory factory;
+  RegisterGroupTypes(factory);
+  Project project;
+  auto* notes = AppendChild(project, std::make_unique<NoteSequence>());
+  notes->Name().Set("Lead", nullptr);
+  notes->AddNote(0, 60, 0.0, 240.0, 100, nullptr);
+  notes->AddNote(1, 62, 480.0, 120.0, 90, nullptr);
+  auto* curve = AppendChild(project, std::make_unique<CurveSequence>());
+  curve->TargetParameterId().Set(data::Id(project.GetId()), nullptr);  // outside the copied tree
+  curve->AddKeyFrame(0.0, 0.25, std::nullopt, std::nullopt, std::nullopt, nullptr);
+  curve->AddKeyFrame(960.0, 0.75, std::nullopt, std::nullopt, std::nullopt, nullptr);
+
+  const std::unique_ptr<NoteSequence> notesCopy = CopyNoteSequence(*notes, factory);
+  ASSERT_NE(notesCopy, nullptr);
+  EXPECT_EQ(notesCopy->GetParent(), nullptr);
+  EXPECT_NE(notesCopy->GetId(), notes->GetId());
+  EXPECT_EQ(notesCopy->Name().Get(), "Lead");
+  const auto originals = notes->GetNotes();
+  const auto copies = notesCopy->GetNotes();
+  ASSERT_EQ(copies.size(), 2u);
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    EXPECT_NE(copies[i]->GetId(), originals[i]->GetId());
+    EXPECT_EQ(copies[i]->Number().Get(), originals[i]->Number().Get());
+    EXPECT_EQ(copies[i]->Start().Get(), originals[i]->Start().Get());
+  }
+
+  const std::unique_ptr<CurveSequence> curveCopy = CopyCurveSequence(*curve, factory);
+  ASSERT_NE(curveCopy, nullptr);
+  EXPECT_EQ(curveCopy->TargetParameterId().Get(), data::Id(project.GetId()));
+  EXPECT_EQ(curveCopy->GetValueAt(480.0, 1), curve->GetValueAt(480.0, 1));
+  EXPECT_EQ(project.GetNoteSequences(), std::vector<NoteSequence*>{notes}) << "the copy is not inserted";
+
+  data::DataGroupFactory bare;  // makes plain groups only
+  EXPECT_EQ(CopyNoteSequence(*notes, bare), nullptr);
 }
 
 TEST(NavigationDecks, EachChannelGivesItsFirstDeckOfTheWantedClass) {

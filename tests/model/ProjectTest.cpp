@@ -7,6 +7,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/Project.h"
+#include "model/Scene.h"
 #include "model/ScenePlayer.h"
 #include "model/Settings.h"
 #include "support/LogCapture.h"
@@ -160,6 +161,18 @@ TEST_F(ProjectFixture, StartsWithoutChildrenAndTakesOneScenePlayer) {
   const LogCapture log;
   EXPECT_EQ(project->AddChild(std::make_unique<ScenePlayer>()), nullptr);
   EXPECT_EQ(project->GetChildren("scenePlayer").size(), 1u);
+}
+
+TEST_F(ProjectFixture, UniqueSceneNamesCountOnFromTheTakenOnes) {
+  EXPECT_EQ(project->MakeUniqueSceneName("Verse"), "Verse");
+  for (const char* name : {"Verse", "Verse 2", "Scene 2"}) {
+    auto* scene = static_cast<Scene*>(project->AddChild(std::make_unique<Scene>()));
+    scene->Name().Set(name, nullptr);
+  }
+  EXPECT_EQ(project->MakeUniqueSceneName("Verse"), "Verse 3");
+  EXPECT_EQ(project->MakeUniqueSceneName("Verse 2"), "Verse 3");
+  EXPECT_EQ(project->MakeUniqueSceneName("Scene 2"), "Scene 3");
+  EXPECT_EQ(project->MakeUniqueSceneName("Chorus"), "Chorus");
 }
 
 class RecentProjectPathsTest : public ::testing::Test {

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ModelTestSupport.h"
 #include "model/Application.h"
+#include "model/CurveSequence.h"
 #include "model/Model.h"
 #include "model/Navigation.h"
+#include "model/Note.h"
+#include "model/NoteSequence.h"
 #include "model/Pattern.h"
 #include "model/Project.h"
 #include "model/Scene.h"
 #include "model/ScenePlayer.h"
 #include "model/SequenceBinding.h"
+#include "velmor/data/ActionList.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataGroupSerializationJSON.h"
 #include "velmor/data/DataRegistry.h"
@@ -59,6 +64,19 @@ class ProjectTreeTest : public ::testing::Test {
   }
   Answer Insert(const std::string& endpoint, const std::string& key) {
     return Send(endpoint, "InsertChildGroup", R"({"data":"{\")" + key + R"(\":{}}"})");
+  }
+
+  // Saves the project as JSON, checks every group's value order, and reads the text into
+  // loaded, which must save to the same text.
+  void SaveAndReload(const Project& project, Project& loaded) {
+    const data::DataGroupSerializationJSON serialization(false, true, factory, nullptr);
+    const std::string text = serialization.Serialize(project);
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    ASSERT_TRUE(document.IsObject()) << text;
+    ExpectValueOrder(project, document["project"]);
+    ASSERT_TRUE(serialization.Deserialize(loaded, text));
+    EXPECT_EQ(serialization.Serialize(loaded), text);
   }
 
   data::DataGroupFactory factory;
@@ -120,18 +138,71 @@ TEST_F(ProjectTreeTest, CommandsByIdentifierAndEndpointUndoAndSaveInValueOrder) 
   EXPECT_EQ(project->Number().Get(), 810);
   EXPECT_EQ(second->Length().Get(), 11520.0);
 
-  const data::DataGroupSerializationJSON serialization(false, true, factory, nullptr);
-  const std::string text = serialization.Serialize(*project);
-  rapidjson::Document document;
-  document.Parse(text.c_str());
-  ASSERT_TRUE(document.IsObject()) << text;
-  ExpectValueOrder(*project, document["project"]);
-
   Project loaded;
-  ASSERT_TRUE(serialization.Deserialize(loaded, text));
-  EXPECT_EQ(serialization.Serialize(loaded), text);
+  ASSERT_NO_FATAL_FAILURE(SaveAndReload(*project, loaded));
   EXPECT_EQ(loaded.Number().Get(), 810);
   EXPECT_EQ(loaded.GetScenes().size(), 2u);
+}
+
+// Starts and durations of the sequence's notes, in order.
+std::vector<std::pair<double, double>> NoteSpans(const NoteSequence& sequence) {
+  std::vector<std::pair<double, double>> spans;
+  for (const Note* note : sequence.GetNotes()) spans.emplace_back(note->Start().Get(), note->Duration().Get());
+  return spans;
+}
+
+TEST_F(ProjectTreeTest, SequencesAndPatternsEditedByCommandsUndoAndSaveInValueOrder) {
+  ASSERT_EQ(Insert("application", "project"), kSuccess);
+  Project* project = model.GetApplication().GetProject();
+  for (const char* key : {"scene", "noteSequence", "curveSequence"}) {
+    ASSERT_EQ(Insert("application.project", key), kSuccess) << key;
+  }
+  ASSERT_EQ(Insert("application.project.scene[0]", "pattern"), kSuccess);
+  NoteSequence* notes = project->GetNoteSequences().at(0);
+  CurveSequence* curve = GetCurveSequences(*project).at(0);
+
+  const std::string sequence = "application.project.noteSequence[0]";
+  EXPECT_EQ(Send(sequence, "AddNote", R"({"channel":0,"note_number":60,"start":0,"duration":480})"), kSuccess);
+  EXPECT_EQ(Send(sequence, "AddNote", R"({"channel":0,"note_number":60,"start":"0","duration":480})"),
+            (Answer{"INVALID_COMMAND",
+                    "Add note command will always specify the channel, note number, start and duration of the note."}))
+      << "a text where a number belongs counts as missing";
+  EXPECT_EQ(SendById(*notes, "FillIn", R"({"channel":1,"note_number":36,"note_spacing":0.25,"fill_limit":3840})"),
+            kSuccess);
+  EXPECT_EQ(notes->GetNotes().size(), 4u) << "quarter notes up to, not touching, the limit";
+  EXPECT_EQ(Send("application.project.curveSequence[0].Type", "SetData", R"({"data":"2"})"), kSuccess);
+  EXPECT_EQ(SendById(*curve, "AddKeyFrame", R"({"time":0,"value":0.25,"interpolation":"1"})"), kSuccess);
+  EXPECT_EQ(SendById(*curve, "AddKeyFrame", R"({"time":1920,"value":0.75})"), kSuccess);
+  EXPECT_EQ(SendById(*curve, "AddKeyFrame", R"({"time":960,"value":0.5,"interpolation":"3"})"),
+            (Answer{"INVALID_COMMAND", "Invalid interpolation method specified."}));
+  EXPECT_DOUBLE_EQ(curve->GetValueAt(960.0, 1), 0.5) << "linear from the first key frame";
+
+  const std::string pattern = "application.project.scene[0].pattern[0]";
+  ASSERT_EQ(Send(pattern, "AddSequenceBinding",
+                 R"({"sequence_endpoint":")" + sequence + R"(","target_endpoint":"application.project.scene[0]"})"),
+            kSuccess);
+  const std::string binding = pattern + ".sequenceBinding[0]";
+  const std::int32_t first = notes->GetNotes().at(0)->GetId();
+  EXPECT_EQ(Send(binding + ".SelectedEvents", "SetData", R"({"data":[)" + std::to_string(first) + "]}"), kSuccess);
+  EXPECT_EQ(Send(binding, "DuplicateSelectedEvents"), kSuccess);
+  const auto withCopy = NoteSpans(*notes);
+  ASSERT_EQ(withCopy.size(), 5u);
+  EXPECT_EQ(std::count(withCopy.begin(), withCopy.end(), std::pair<double, double>{480.0, 480.0}), 1)
+      << "one span after the original";
+
+  data::ActionList& undo = *registry.GetActionList();
+  EXPECT_EQ(Send(binding, "RemoveSelectedEvents", R"({"start_action":true,"action_title":"id-view-remove-notes"})"),
+            kSuccess);
+  EXPECT_EQ(undo.GetActionTitle(undo.GetHistorySize()), "id-view-remove-notes");
+  EXPECT_EQ(notes->GetNotes().size(), withCopy.size() - 1);
+  model.GetApplication().Undo();
+  EXPECT_EQ(NoteSpans(*notes), withCopy);
+  model.GetApplication().Redo();
+  EXPECT_EQ(notes->GetNotes().size(), withCopy.size() - 1);
+
+  Project loaded;
+  ASSERT_NO_FATAL_FAILURE(SaveAndReload(*project, loaded));
+  EXPECT_EQ(NoteSpans(*loaded.GetNoteSequences().at(0)), NoteSpans(*notes));
 }
 
 }  // namespace
