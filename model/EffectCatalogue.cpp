@@ -1,6 +1,7 @@
 #include "model/EffectCatalogue.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace velmor::tidewheel::model {
@@ -57,50 +58,46 @@ std::string PathOf(std::string_view preset) {
   return path.append(kPrefix).append(preset).append(kSuffix);
 }
 
-// Calls visit(number, path, mode) for every entry in numbering order until it returns true.
-template <typename Visit>
-void ForEachEntry(Visit visit) {
+struct Entry {
+  std::int32_t number;
+  std::string path;
+  std::int32_t mode;
+};
+
+// The first entry in numbering order that the predicate accepts.
+template <typename Predicate>
+std::optional<Entry> FindEntry(Predicate accepts) {
   std::int32_t number = 0;
   for (const Category& category : kCategories) {
     for (const std::string_view preset : category.presets) {
-      const std::int32_t mode = preset == "Stereo Pan" ? 1 : category.mode;
-      if (visit(++number, PathOf(preset), mode)) return;
+      Entry entry{++number, PathOf(preset), preset == "Stereo Pan" ? 1 : category.mode};
+      if (accepts(entry)) return entry;
     }
   }
+  return std::nullopt;
+}
+
+std::optional<Entry> EntryOfPath(std::string_view path) {
+  return FindEntry([path](const Entry& entry) { return entry.path == path; });
 }
 
 }  // namespace
 
 std::int32_t EffectCatalogueIndexOf(std::string_view path) {
   if (path == kNone) return 0;
-  std::int32_t found = -1;
-  ForEachEntry([&](std::int32_t number, const std::string& entry, std::int32_t) {
-    if (entry != path) return false;
-    found = number;
-    return true;
-  });
-  return found;
+  const auto entry = EntryOfPath(path);
+  return entry ? entry->number : -1;
 }
 
 std::string EffectCatalogueAt(std::int32_t number) {
   if (number == 0) return std::string(kNone);
-  std::string found;
-  ForEachEntry([&](std::int32_t each, const std::string& entry, std::int32_t) {
-    if (each != number) return false;
-    found = entry;
-    return true;
-  });
-  return found;
+  const auto entry = FindEntry([number](const Entry& each) { return each.number == number; });
+  return entry ? entry->path : std::string();
 }
 
 std::int32_t EffectCatalogueModeOf(std::string_view path) {
-  std::int32_t found = 0;
-  ForEachEntry([&](std::int32_t, const std::string& entry, std::int32_t mode) {
-    if (entry != path) return false;
-    found = mode;
-    return true;
-  });
-  return found;
+  const auto entry = EntryOfPath(path);
+  return entry ? entry->mode : 0;
 }
 
 }  // namespace velmor::tidewheel::model
