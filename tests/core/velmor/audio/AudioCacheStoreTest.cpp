@@ -14,6 +14,7 @@
 #include "support/WaitUntil.h"
 #include "velmor/audio/AudioCacheIdentifierListener.h"
 #include "velmor/audio/RegionCacheStrategy.h"
+#include "velmor/audio/ScopedCacheStrategy.h"
 #include "velmor/thread/OperationQueue.h"
 
 namespace velmor::audio {
@@ -298,6 +299,32 @@ TEST_F(AudioCacheStoreTest, StrategyErrorsAreLoggedWithTheHook) {
     EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     EXPECT_EQ(hook.Calls(), c.error.empty() ? 0 : 1);
   }
+}
+
+TEST_F(AudioCacheStoreTest, AScopedStrategyStaysAttachedWhileItLivesAndNeverOutlivesItsCache) {
+  MakeStore();
+  auto cache = store_->RequestCache("scoped", 44100, 10);
+  const std::string id = cache->GetIdentifier();
+  auto strategy = std::make_shared<RegionCacheStrategy>(CacheStrategy::NORMAL);
+  const std::weak_ptr<CacheStrategy> watched = strategy;
+  LogCapture log;
+  auto first = std::make_unique<ScopedCacheStrategy>(*store_, cache, strategy);
+  auto second = std::make_unique<ScopedCacheStrategy>(*store_, cache, strategy);  // refused by the store
+  strategy.reset();
+  first.reset();  // detaches
+  EXPECT_FALSE(watched.expired()) << "the refused one still holds the strategy";
+  second.reset();  // refused: the strategy is no longer attached
+  EXPECT_EQ(log.Messages(logging::channel::Audio, logging::Severity::Error),
+            (std::vector<std::string>{"Failed to add strategy for '" + id + "', strategy already added",
+                                      "Failed to remove strategy for '" + id + "', strategy not found"}));
+  EXPECT_TRUE(watched.expired());
+
+  log.Clear();
+  auto orphan = std::make_unique<ScopedCacheStrategy>(*store_, cache,
+                                                      std::make_shared<RegionCacheStrategy>(CacheStrategy::NORMAL));
+  cache.reset();
+  orphan.reset();
+  EXPECT_TRUE(log.Messages(logging::channel::Audio).empty()) << "no call into the store once the cache is gone";
 }
 
 TEST_F(AudioCacheStoreTest, AddingAStrategyIsLoggedWhenTheAudioChannelIsVerbose) {
