@@ -69,12 +69,22 @@ TEST(EventTest, SharedPayloadsAreReferencedOncePerCopyAndReleased) {
 }
 
 TEST(EventTest, AssigningAnEventToItselfKeepsItsPayload) {
-  std::weak_ptr<int> watch;
-  Event event(SetAudioCacheEvent{CacheReference(watch)});
-  const Event& alias = event;
-  event = alias;
-  EXPECT_FALSE(watch.expired());
-  EXPECT_EQ(watch.use_count(), 1);
+  struct Owned {
+    bool* destroyed;
+    ~Owned() { *destroyed = true; }
+  };
+  bool destroyed = false;
+  std::weak_ptr<Owned> watch;
+  {
+    auto owner = std::make_shared<Owned>(&destroyed);
+    watch = owner;
+    Event event(SetAudioCacheEvent{std::shared_ptr<AudioCache>(std::move(owner), nullptr)});
+    const Event& alias = event;
+    event = alias;
+    EXPECT_FALSE(destroyed);  // its only reference was never let go
+    EXPECT_EQ(watch.use_count(), 1);
+  }
+  EXPECT_TRUE(destroyed);
 }
 
 TEST(EventTest, TimeInTicksOnlyForEventsCountedInTicks) {

@@ -52,8 +52,8 @@ TEST(GainRampTest, RampsOverItsFramesAndHoldsTheTargetAfterwards) {
 
 TEST(GainRampTest, EachBlockStartsWhereTheLastEndedAndEndsExactlyOnTheGainReached) {
   GainRamp ramp = RampAt(1000);
-  ramp.Start(0.1, 1.0, 0.3);  // 100 frames
-  float previousLast = 1.0f;
+  ramp.Start(0.1, 0.3, -0.4);  // 100 frames
+  float previousLast = 0.3f;
   for (int block = 0; block < 3; ++block) {
     Ones samples(40);
     ramp.Apply(samples.Set(), 1, 40, 0);
@@ -64,7 +64,7 @@ TEST(GainRampTest, EachBlockStartsWhereTheLastEndedAndEndsExactlyOnTheGainReache
     }
     previousLast = samples[ramped - 1];
   }
-  EXPECT_FLOAT_EQ(previousLast, 0.3f);
+  EXPECT_FLOAT_EQ(previousLast, -0.4f);
   EXPECT_FALSE(ramp.IsRamping());
 }
 
