@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "velmor/logging/Log.h"
+#include "velmor/logging/RealtimeLog.h"
 
 namespace velmor::audio {
 namespace {
@@ -107,7 +107,7 @@ void BiquadFilter::ComputeCoefficients() {
   const double a2 = coefficients_.a2;
   enabled_ = !(a2 > kStabilityLimit || a2 < -kStabilityLimit);
   if (!enabled_) {
-    VELMOR_LOG_ERROR(Audio) << "Invalid filter coefficients" << ", type = " << static_cast<std::int32_t>(type_)
+    VELMOR_LOG_REALTIME_ERROR(Audio) << "Invalid filter coefficients" << ", type = " << static_cast<std::int32_t>(type_)
                             << ", sample_rate = " << sampleRate_ << ", frequency = " << frequency_ << ", q = " << q_
                             << ", db_gain = " << gainDb_;
   }

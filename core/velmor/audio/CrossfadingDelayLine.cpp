@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "velmor/logging/Log.h"
+#include "velmor/logging/RealtimeLog.h"
 
 namespace velmor::audio {
 
@@ -50,7 +50,7 @@ void CrossfadingDelayLine::StartPendingFade(std::uint64_t count) {
 
 void CrossfadingDelayLine::Write(const float* samples, std::uint64_t count) {
   if (count > blockSize_) {
-    VELMOR_LOG_ERROR(Audio) << "Should not write a block  with length greater than the configured audio buffer size";
+    VELMOR_LOG_REALTIME_ERROR(Audio) << "Should not write a block  with length greater than the configured audio buffer size";
   }
   StartPendingFade(count);
   if (fadePosition_ <= std::numeric_limits<std::uint64_t>::max() - count) fadePosition_ += count;
@@ -65,7 +65,7 @@ float CrossfadingDelayLine::FrameAt(std::uint64_t delay, std::uint64_t i, std::u
 
 void CrossfadingDelayLine::Read(float* out, std::uint64_t count) const {
   if (count > blockSize_) {
-    VELMOR_LOG_ERROR(Audio) << "Should not read a block  with length greater than the configured audio buffer size";
+    VELMOR_LOG_REALTIME_ERROR(Audio) << "Should not read a block  with length greater than the configured audio buffer size";
   }
   const bool fadeInBlock = count > 0 && (fadePosition_ < count - 1 || fadePosition_ - (count - 1) < fadeLength_);
   if (!fadeInBlock || !line_.IsAllocated()) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "velmor/logging/Log.h"
+#include "velmor/logging/RealtimeLog.h"
 
 namespace velmor::audio {
 namespace {
@@ -14,11 +14,11 @@ constexpr const char* kDelayTooLong = "Delay line maximum duration is too small"
 
 void DelayLine::Allocate(std::uint64_t delay, std::uint64_t maxDelay, std::uint64_t blockSize) {
   if (delay > maxDelay) {
-    VELMOR_LOG_ERROR(Audio) << kDelayTooLong;
+    VELMOR_LOG_REALTIME_ERROR(Audio) << kDelayTooLong;
     return;
   }
   if (blockSize == 0) {
-    VELMOR_LOG_ERROR(Audio) << "Delay line audio buffer size is too small";
+    VELMOR_LOG_REALTIME_ERROR(Audio) << "Delay line audio buffer size is too small";
     return;
   }
   maxDelay_ = maxDelay;
@@ -31,7 +31,7 @@ void DelayLine::Allocate(std::uint64_t delay, std::uint64_t maxDelay, std::uint6
 void DelayLine::SetDelay(std::uint64_t delay) {
   if (buffer_.empty()) return;
   if (delay > maxDelay_) {
-    VELMOR_LOG_ERROR(Audio) << kDelayTooLong;
+    VELMOR_LOG_REALTIME_ERROR(Audio) << kDelayTooLong;
     return;
   }
   readIndex_ = writeIndex_ >= delay ? writeIndex_ - delay : writeIndex_ + buffer_.size() - delay;
@@ -39,7 +39,7 @@ void DelayLine::SetDelay(std::uint64_t delay) {
 }
 
 void DelayLine::Write(const float* frames, std::uint64_t count) {
-  if (count > blockSize_) VELMOR_LOG_ERROR(Audio) << "Cannot write more than the configured audio buffer size";
+  if (count > blockSize_) VELMOR_LOG_REALTIME_ERROR(Audio) << "Cannot write more than the configured audio buffer size";
   const std::uint64_t size = buffer_.size();
   if (size == 0) return;
   if (count > size) {
@@ -55,7 +55,7 @@ void DelayLine::Write(const float* frames, std::uint64_t count) {
 }
 
 void DelayLine::Read(float* destination, std::uint64_t count) const {
-  if (count > blockSize_) VELMOR_LOG_ERROR(Audio) << "Cannot read more than the configured audio buffer size";
+  if (count > blockSize_) VELMOR_LOG_REALTIME_ERROR(Audio) << "Cannot read more than the configured audio buffer size";
   const std::uint64_t size = buffer_.size();
   const std::uint64_t readable = std::min(count, size);
   std::fill(destination + readable, destination + count, 0.0F);

@@ -11,6 +11,7 @@
 #include "velmor/audio/Pan.h"
 #include "velmor/audio/RiaaEmphasis.h"
 #include "velmor/logging/LogChannel.h"
+#include "velmor/logging/RealtimeLog.h"
 
 namespace velmor::audio {
 namespace {
@@ -195,8 +196,13 @@ TEST(BiquadFilter, UnstableCoefficientsLogOnceAndPassAudioUntilAStableSetting) {
   ChannelBuffer original = MakeBlock(kBlock, Noise);
   ChannelBuffer block = MakeBlock(kBlock, Noise);
   ChannelSet set = block.GetChannelSet();
-  filter.Process(set);
-  filter.Process(set);
+  {
+    const logging::ScopedRealtimeThread renderThread;
+    filter.Process(set);
+    filter.Process(set);
+  }
+  EXPECT_TRUE(log.Lines().empty()) << "a render thread only queues its lines";
+  logging::DrainRealtimeLog();
   EXPECT_EQ(Samples(set, 0), Samples(original.GetChannelSet(), 0));
   EXPECT_FALSE(filter.IsEnabled());
   EXPECT_EQ(log.Messages(logging::channel::Audio, logging::Severity::Error),
