@@ -23,6 +23,11 @@ class GainRamp {
   void StartWithRate(double gainPerSecond, double fromGain, double toGain);
   // Ends the ramp; the next Apply uses the target gain.
   void Stop() { ramping_ = false; }
+  // Ends the ramp and holds the gain from now on: a later ramp starts from it.
+  void JumpTo(double gain) {
+    ramping_ = false;
+    targetGain_ = currentGain_ = gain;
+  }
 
   bool IsRamping() const { return ramping_; }
   double TargetGain() const { return targetGain_; }

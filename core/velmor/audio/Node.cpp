@@ -43,6 +43,12 @@ void Node::ApplyBypass(double value) {
   processingState_ = !bypassed_ || tailFrames_ != 0 ? ProcessingState::On : ProcessingState::Off;
 }
 
+void Node::ChangeTailFrames(std::uint64_t frames) {
+  tailRemaining_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(tailRemaining_) +
+                                             static_cast<std::uint32_t>(frames) - static_cast<std::uint32_t>(tailFrames_));
+  tailFrames_ = frames;
+}
+
 void Node::LogUnknownParameter(std::uint32_t id, double) const {
   VELMOR_LOG_REALTIME_ERROR(Audio) << "Parameter id `" << id << "` was not recognized by the node \"" << name_
                                    << "\" (" << nodeId_ << ")";

@@ -141,6 +141,9 @@ class Node {
   void AddParameter(std::uint32_t id, std::string name, std::int32_t kind);
   // Frames the node keeps rendering after its input went silent or bypass went on.
   void SetTailFrames(std::uint64_t frames) { tailFrames_ = frames; }
+  // A new tail length (a new sample rate) that keeps a tail in progress as far from its end as
+  // it was, in the tail's 32-bit arithmetic.
+  void ChangeTailFrames(std::uint64_t frames);
   // Rendering thread: tells the graph's owner that GetLatency changed.
   void NotifyLatencyChanged() const;
 

@@ -46,4 +46,14 @@ void ProcessWithEvents(ChannelSet& channels, std::span<const Event> events, Node
   channels.silentMask = accumulatedSilence;
 }
 
+// The usual render of a node kind: the block cut at its events, each slice processed under the
+// bypass, silence and tail rules by processSlice(ChannelSet&) → whether it wrote audio.
+template <typename HandleEvent, typename ProcessSlice>
+void RenderInSlices(Node& node, ChannelSet& channels, std::span<const Event> events, HandleEvent handleEvent,
+                    ProcessSlice processSlice) {
+  ProcessWithEvents(channels, events, node, handleEvent, [&node, &processSlice](ChannelSet& slice) {
+    node.ProcessWithBypass(slice, [&processSlice, &slice](std::uint64_t) { return processSlice(slice); });
+  });
+}
+
 }  // namespace velmor::audio
