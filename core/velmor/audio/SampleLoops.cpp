@@ -1,6 +1,9 @@
 #include "velmor/audio/SampleLoops.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The clones' resolver runs while the program is being loaded, before a sanitizer's run time is
+// up, and would crash in its instrumentation: sanitizer builds keep the default loops only.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define VELMOR_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMOR_SAMPLE_LOOP
