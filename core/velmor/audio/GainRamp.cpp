@@ -1,6 +1,7 @@
 #include "velmor/audio/GainRamp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "velmor/audio/SampleLoops.h"
@@ -23,6 +24,23 @@ void ApplyConstantGain(const ChannelSet& set, std::uint64_t channelCount, std::u
     float* samples = set.channels[i] + startFrame;
     if (gain == 0.0f) std::fill_n(samples, frameCount, 0.0f);
     else samples::Multiply(samples, frameCount, gain);
+  }
+}
+
+// Frame startFrame + t gets the gain t × step + start, for t < frameCount. The gains are
+// computed once per chunk, with the first channel, and kept on the stack for the others.
+void ApplyLine(const ChannelSet& set, std::uint64_t channelCount, std::uint64_t startFrame, std::uint64_t frameCount,
+               float start, float step) {
+  if (channelCount == 0) return;
+  constexpr std::uint64_t kChunk = 256;
+  std::array<float, kChunk> gains;
+  for (std::uint64_t first = 0; first < frameCount; first += kChunk) {
+    const std::uint64_t n = std::min(kChunk, frameCount - first);
+    samples::MultiplyByLine(set.channels[0] + startFrame + first, gains.data(), static_cast<std::int32_t>(first),
+                            static_cast<std::int32_t>(n), start, step);
+    for (std::uint64_t i = 1; i < channelCount; ++i) {
+      samples::MultiplyEach(set.channels[i] + startFrame + first, gains.data(), n);
+    }
   }
 }
 
@@ -76,12 +94,9 @@ void GainRamp::Apply(const ChannelSet& set, std::uint64_t channelCount, std::uin
     ApplyConstantGain(set, channelCount, startFrame, m, e);
   } else if (m > 0) {
     const float step = m >= 2 ? (f - e) / static_cast<float>(m - 1) : 0.0f;
-    for (std::uint64_t i = 0; i < channelCount; ++i) {
-      float* samples = set.channels[i] + startFrame;
-      samples::MultiplyByLine(samples, m - 1, e, step);
-      // The last ramped frame gets exactly the gain reached, whatever the rounding of the line.
-      samples[m - 1] *= m >= 2 ? f : e;
-    }
+    ApplyLine(set, channelCount, startFrame, m - 1, e, step);
+    // The last ramped frame gets exactly the gain reached, whatever the rounding of the line.
+    ApplyConstantGain(set, channelCount, startFrame + m - 1, 1, m >= 2 ? f : e);
   }
   remainingFrames_ -= static_cast<std::int64_t>(m);
   currentGain_ = f;

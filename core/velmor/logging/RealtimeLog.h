@@ -60,9 +60,10 @@ class RealtimeLogLine {
   std::array<char, RealtimeLogRecord::kTextCapacity> text_;
 };
 
-// Writes every queued line into the log with its channel and level (running the error hook after
-// each ERROR line), then, when the ring was full in between, a WARNING on the channel Log saying
-// how many lines were dropped. Call it on an ordinary thread; returns the lines written.
+// Writes the queued lines (at most one ring's worth per call; later ones wait for the next)
+// into the log with their channel and level, running the error hook after each ERROR line;
+// then, when the ring was full in between, a WARNING on the channel Log saying how many lines
+// were dropped. Call it on an ordinary thread; returns the lines written.
 std::size_t DrainRealtimeLog();
 
 }  // namespace velmor::logging
