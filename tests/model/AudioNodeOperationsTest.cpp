@@ -252,6 +252,24 @@ TEST_F(AudioNodeOperationsTest, AudioGraphAppendsConnectionsAndTrackChannels) {
   EXPECT_EQ(second->ClipNoteCounter(), 0);
 }
 
+TEST_F(AudioNodeOperationsTest, DecksAreFoundThroughTheirChannels) {
+  std::vector<data::DataGroup*> decks;
+  for (const char* key : {"drumsDeck", "sourceDeck", "instrumentDeck", "sourceDeck"}) {
+    decks.push_back(graph->AddChild(Make("deckChannel"))->AddChild(Make(key)));
+  }
+  graph->AddChild(Make("deckChannel"));
+  EXPECT_EQ(graph->GetDeckChannels().size(), 5u);
+  EXPECT_EQ(GetDeckChannelDrumsDecks(*graph), (std::vector<DrumsDeck*>{static_cast<DrumsDeck*>(decks[0])}));
+  EXPECT_EQ(GetDeckChannelSourceDecks(*graph),
+            (std::vector<SourceDeck*>{static_cast<SourceDeck*>(decks[1]), static_cast<SourceDeck*>(decks[3])}));
+  EXPECT_EQ(GetDeckChannelInstrumentDecks(*graph).size(), 1u);
+  data::DataGroup* level = decks[1]->AddChild(Make("channelStrip"))->AddChild(Make("level"));
+  EXPECT_EQ(FindDeckChannelAncestor(*level), GetDeckChannel(*graph, 1));
+  EXPECT_EQ(FindAudioGraphAncestor(*level->GetValue("Gain")), graph);
+  EXPECT_EQ(GetLevel(*GetChannelStrip(*decks[1], 0)), level);
+  EXPECT_EQ(GetTrim(*GetChannelStrip(*decks[1], 0)), nullptr);
+}
+
 TEST_F(AudioNodeOperationsTest, RemovingASequenceFromASceneForgetsEveryReference) {
   auto* scene = static_cast<Scene*>(AddToTree(Make("scene")));
   for (int i = 0; i < 2; ++i) {

@@ -26,20 +26,9 @@ namespace audio_model = audio::model;
 using Cardinality = data::DataGroup::Cardinality;
 using ChildTypes = std::vector<data::DataGroup::ChildType>;
 
-class AudioNodeStructureTest : public testing::AudioNodeFixture {
- protected:
-  // The value at the endpoint below the audio graph.
-  data::DataValueBase* ValueAt(const std::string& endpoint) {
-    return dynamic_cast<data::DataValueBase*>(graph->FindByEndpoint(endpoint));
-  }
-  // Sends "SetData" to the value through the registry, as automation clients do.
-  testing::Answer SetData(const data::DataValueBase& value, const std::string& json) {
-    return Send(Endpoint(value), "SetData", R"({"data":)" + json + "}");
-  }
-};
-
-TEST_F(AudioNodeStructureTest, FactoryMakesEveryGroupUnderItsKey) {
-  const std::vector<std::pair<std::string, std::type_index>> types = {
+// Every key of the audio-node model with the class the factory makes for it.
+const std::vector<std::pair<std::string, std::type_index>>& KeyTypes() {
+  static const std::vector<std::pair<std::string, std::type_index>> types = {
       {"node", typeid(audio_model::Node)},
       {"nodeGroup", typeid(audio_model::NodeGroup)},
       {"graphIn", typeid(audio_model::GraphInNode)},
@@ -95,7 +84,34 @@ TEST_F(AudioNodeStructureTest, FactoryMakesEveryGroupUnderItsKey) {
       {"effectSwitch", typeid(EffectSwitchNode)},
       {"audioDeckColorCollection", typeid(AudioDeckColorCollection)},
   };
-  for (const auto& [key, type] : types) {
+  return types;
+}
+
+class AudioNodeStructureTest : public testing::AudioNodeFixture {
+ protected:
+  // The value at the endpoint below the audio graph.
+  data::DataValueBase* ValueAt(const std::string& endpoint) {
+    return dynamic_cast<data::DataValueBase*>(graph->FindByEndpoint(endpoint));
+  }
+  // Sends "SetData" to the value through the registry, as automation clients do.
+  testing::Answer SetData(const data::DataValueBase& value, const std::string& json) {
+    return Send(Endpoint(value), "SetData", R"({"data":)" + json + "}");
+  }
+  // Sends a number above and one below the value's range: each is held at the range's bound,
+  // which the "MAX" and "MIN" presets give.
+  template <typename T>
+  void ExpectClamped(data::DataValue<T>& value, const std::string& above, const std::string& below) {
+    EXPECT_EQ(SetData(value, above), testing::kSuccess);
+    EXPECT_EQ(value.Get(), value.GetRange()->max);
+    EXPECT_EQ(value.Get(), value.GetPresets().at("MAX"));
+    EXPECT_EQ(SetData(value, below), testing::kSuccess);
+    EXPECT_EQ(value.Get(), value.GetRange()->min);
+    EXPECT_EQ(value.Get(), value.GetPresets().at("MIN"));
+  }
+};
+
+TEST_F(AudioNodeStructureTest, FactoryMakesEveryGroupUnderItsKey) {
+  for (const auto& [key, type] : KeyTypes()) {
     const auto group = Make(key);
     ASSERT_NE(group, nullptr) << key;
     EXPECT_EQ(group->GetName(), key);
@@ -227,6 +243,27 @@ TEST_F(AudioNodeStructureTest, SetDataThroughTheRegistryClampsIntoTheRange) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(SetData(*value, test.sent), testing::kSuccess);
     EXPECT_EQ(value->ToString(), test.expected);
+  }
+}
+
+// Sends the two texts to the value and expects it held at its range's bounds.
+TEST_F(AudioNodeStructureTest, EveryRangeHoldsValuesSentThroughTheRegistry) {
+  for (const auto& [key, type] : KeyTypes()) {
+    data::DataGroup* group = AddToTree(Make(key));
+    for (const auto& value : group->GetValues()) {
+      SCOPED_TRACE(key + "." + value->GetName());
+      if (auto* number = dynamic_cast<data::DataValue<double>*>(value.get()); number && number->GetRange()) {
+        ExpectClamped(*number, "1e12", "-1e12");
+      } else if (auto* whole = dynamic_cast<data::DataValue<int>*>(value.get()); whole && whole->GetRange()) {
+        ExpectClamped(*whole, "2147483647", "-2147483648");
+      } else if (auto* count = dynamic_cast<data::DataValue<unsigned>*>(value.get()); count && count->GetRange()) {
+        ExpectClamped(*count, "4294967295", "0");
+      } else if (auto* flag = dynamic_cast<data::DataValue<bool>*>(value.get()); flag && flag->GetRange()) {
+        EXPECT_EQ(flag->GetPresets().at("MIN"), false);
+        EXPECT_EQ(flag->GetPresets().at("MAX"), true);
+        EXPECT_EQ(flag->GetPresets().at("ORIGIN"), false);
+      }
+    }
   }
 }
 
