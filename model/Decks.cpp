@@ -49,7 +49,7 @@ DeckChannel::DeckChannel()
                  {"instrumentDeck", Cardinality::One},
                  {"pluginDeck", Cardinality::One},
                  {"sourceDeck", Cardinality::One},
-                 {"effectsUnit", Cardinality::One},
+                 {"effectsUnit", Cardinality::Many},
                  {"channelStrip", Cardinality::One},
                  {"cacheNode", Cardinality::One},
                  {"connection", Cardinality::Many}}) {

@@ -37,10 +37,14 @@ SamplePlaybackControlNode::SamplePlaybackControlNode() : Node("samplePlaybackCon
 
 void SamplePlaybackControlNode::UpdateFromSourceDeck(const SourceDeckPlaybackControlNode& source) {
   static const data::CallerID kNobody;
+  // Read first: an observer of the first change may remove either node.
+  const double pitch = source.PitchSemitoneOffset().Get() + source.PitchCentOffset().Get();
+  const double speed = source.PlaybackSpeed().Get();
+  const auto alive = GetLifetime();
   // The values follow the source deck: undoing the source's change brings them back.
   const data::ActionList::ScopedSuspend noUndo(GetRegistry() != nullptr ? GetRegistry()->GetActionList() : nullptr);
-  samplerPitchOffset_->Set(source.PitchSemitoneOffset().Get() + source.PitchCentOffset().Get(), &kNobody);
-  samplerPlaybackSpeed_->Set(source.PlaybackSpeed().Get(), &kNobody);
+  samplerPitchOffset_->Set(pitch, &kNobody);
+  if (!alive.expired()) samplerPlaybackSpeed_->Set(speed, &kNobody);
 }
 
 SourceDeckPlaybackControlNode::SourceDeckPlaybackControlNode()

@@ -182,7 +182,9 @@ TEST_F(AudioNodeOperationsTest, SamplesFindTheirSlotAndPlaybackControl) {
   source->PitchSemitoneOffset().Set(2.0, &kTest);
   source->PitchCentOffset().Set(0.25, &kTest);
   source->PlaybackSpeed().Set(1.5, &kTest);
+  registry.EnableUndo();
   for (int slot = 0; slot < 3; ++slot) GetSamplePlaybackControlNode(*deck, slot)->UpdateFromSourceDeck(*source);
+  EXPECT_EQ(registry.GetActionList()->GetHistorySize(), 0u);  // the controls follow the source, not the user
   for (int slot = 0; slot < 3; ++slot) {
     EXPECT_DOUBLE_EQ(GetSamplePlaybackControlNode(*deck, slot)->SamplerPitchOffset().Get(), 2.25);
     EXPECT_DOUBLE_EQ(GetSamplePlaybackControlNode(*deck, slot)->SamplerPlaybackSpeed().Get(), 1.5);

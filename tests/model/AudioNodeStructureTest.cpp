@@ -194,6 +194,7 @@ TEST_F(AudioNodeStructureTest, GroupsAdmitTheirDeclaredChildren) {
       {"masterChannel", "connection", true, true},
       {"audioTrackChannel", "samplePlaybackControlNode", true, true},
       {"deckChannel", "sourceDeck", true, false},
+      {"deckChannel", "effectsUnit", true, true},
       {"sourceDeck", "channelStrip", true, true},
       {"plugin", "pluginInstance", true, false},
   };
