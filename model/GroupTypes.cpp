@@ -3,25 +3,39 @@
 #include "model/Application.h"
 #include "model/AssetListViewColumn.h"
 #include "model/AudioDevice.h"
+#include "model/AudioGraph.h"
+#include "model/AudioNode.h"
+#include "model/ChannelStrip.h"
 #include "model/ChokeGroup.h"
 #include "model/CoreDataGroup.h"
 #include "model/CurveSequence.h"
+#include "model/DeckNodes.h"
+#include "model/Decks.h"
 #include "model/Devices.h"
 #include "model/KeyFrame.h"
 #include "model/Library.h"
+#include "model/MacroNodes.h"
 #include "model/Metadata.h"
+#include "model/Metronome.h"
 #include "model/Mixer.h"
+#include "model/MixerNodes.h"
 #include "model/Note.h"
 #include "model/NoteSequence.h"
 #include "model/Onboarding.h"
 #include "model/Pattern.h"
 #include "model/PerformanceData.h"
+#include "model/PlaybackControlNodes.h"
+#include "model/PluginNode.h"
 #include "model/Project.h"
+#include "model/Recording.h"
+#include "model/Sample.h"
+#include "model/Sampler.h"
 #include "model/Scene.h"
 #include "model/ScenePlayer.h"
 #include "model/SelectedDeck.h"
 #include "model/SequenceBinding.h"
 #include "model/Settings.h"
+#include "model/TrackChannel.h"
 #include "velmor/data/Connection.h"
 #include "velmor/data/DataGroupFactory.h"
 
@@ -35,49 +49,99 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<AssetListViewColumn>("assetListViewColumn");
   // "audioClipPlaybackParameters"
   factory.Register<AudioDevice>("audioDevice");
-  // "audioGraph", "audioRecorder", "audioInput", "audioTrackChannel", "autoFader", "basicLimiter",
-  // "biquadFilter", "booleanMacro", "brakeEffects", "braker", "cacheNode", "channelStrip"
+  factory.Register<AudioGraph>("audioGraph");
+  factory.Register<audio::model::AudioRecorder>("audioRecorder");
+  factory.Register<audio::model::AudioInput>("audioInput");
+  factory.Register<AudioTrackChannel>("audioTrackChannel");
+  factory.Register<audio::model::AutoFaderNode>("autoFader");
+  factory.Register<audio::model::BasicLimiterNode>("basicLimiter");
+  factory.Register<audio::model::BiquadFilterNode>("biquadFilter");
+  factory.Register<audio::model::BooleanMacroNode>("booleanMacro");
+  // "brakeEffects", "braker"
+  factory.Register<audio::model::CacheNode>("cacheNode");
+  factory.Register<ChannelStrip>("channelStrip");
   factory.Register<audio::model::ChokeGroup>("chokeGroup");
-  // "clip", "audioDeckColorCollection", "comboFilter", "compressor"
+  // "clip"
+  factory.Register<AudioDeckColorCollection>("audioDeckColorCollection");
+  factory.Register<audio::model::ComboFilterNode>("comboFilter");
+  // "compressor"
   factory.Register<audio::model::Connection>("connection");
   // "crusher"
   factory.Register<CurveSequence>("curveSequence");
   factory.Register<data::CoreDataGroup>("core");
-  // "deckChannel", "delayEffects", "delayLineNode", "delay"
+  factory.Register<DeckChannel>("deckChannel");
+  // "delayEffects", "delayLineNode", "delay"
   factory.Register<Devices>("devices");
-  // "drumsDeck", "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue", "echo", "effect",
-  // "effectMacro", "effectSlot", "effectsUnit", "effectSwitch", "flanger", "gain", "graphIn", "out",
-  // "instrumentDeck", "irConvolutionReverb", "isolatorEQ"
+  factory.Register<DrumsDeck>("drumsDeck");
+  // "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue", "echo", "effect"
+  factory.Register<audio::model::EffectMacroNode>("effectMacro");
+  // "effectSlot", "effectsUnit"
+  factory.Register<EffectSwitchNode>("effectSwitch");
+  // "flanger"
+  factory.Register<audio::model::GainNode>("gain");
+  factory.Register<audio::model::GraphInNode>("graphIn");
+  factory.Register<audio::model::GraphOutNode>("out");
+  factory.Register<InstrumentDeck>("instrumentDeck");
+  // "irConvolutionReverb"
+  factory.Register<audio::model::IsolatorEQNode>("isolatorEQ");
   factory.Register<KeyFrame>("keyFrame");
-  // "levelMeter", "level"
+  factory.Register<audio::model::LevelMeterNode>("levelMeter");
+  factory.Register<audio::model::LevelNode>("level");
   factory.Register<Library>("library");
-  // "macro", "metronome", "sampleMetronome"
+  factory.Register<audio::model::MacroNode>("macro");
+  factory.Register<audio::model::Metronome>("metronome");
+  factory.Register<audio::model::SampleMetronomeNode>("sampleMetronome");
   factory.Register<Metadata>("metadata");
-  // "masterChannel", "modDelayEffects", "modulatedFilter"
+  factory.Register<MasterChannel>("masterChannel");
+  // "modDelayEffects", "modulatedFilter"
   factory.Register<MidiDevice>("midiDevice");
   factory.Register<Mixer>("mixer");
-  // "muteSolo", "node", "nodeGroup"
+  factory.Register<MuteSoloNode>("muteSolo");
+  factory.Register<audio::model::Node>("node");
+  factory.Register<audio::model::NodeGroup>("nodeGroup");
   factory.Register<Note>("note");
   factory.Register<NoteSequence>("noteSequence");
   factory.Register<Onboarding>("onboarding");
   factory.Register<OnboardingSequenceStatus>("onboardingSequenceStatus");
   factory.Register<OnboardingUser>("onboardingUser");
-  // "oscillator", "pan"
+  factory.Register<audio::model::OscillatorNode>("oscillator");
+  factory.Register<audio::model::PanNode>("pan");
   factory.Register<Pattern>("pattern");
-  // "passThrough"
+  factory.Register<audio::model::PassThroughNode>("passThrough");
   factory.Register<PerformanceData>("performance");
-  // "phaser", "pluginDeck", "pluginInstance", "plugin", "pluginParameter", "pluginParameters",
-  // "postEffect", "preEffect", "preview", "previewGain"
+  // "phaser"
+  factory.Register<PluginDeck>("pluginDeck");
+  factory.Register<PluginInstance>("pluginInstance");
+  factory.Register<PluginNode>("plugin");
+  factory.Register<PluginParameter>("pluginParameter");
+  // "pluginParameters"
+  factory.Register<audio::model::PostEffectNode>("postEffect");
+  factory.Register<audio::model::PreEffectNode>("preEffect");
+  factory.Register<Preview>("preview");
+  // "previewGain"
   factory.Register<Project>("project");
-  // "range", "recorder", "recordingClip", "repeaterEffects", "reverb", "rule", "sample", "sourceDeck"
+  factory.Register<audio::model::Range>("range");
+  factory.Register<audio::model::RecorderNode>("recorder");
+  // "recordingClip", "repeaterEffects", "reverb"
+  factory.Register<audio::model::Rule>("rule");
+  factory.Register<audio::model::Sample>("sample");
+  factory.Register<SourceDeck>("sourceDeck");
   factory.Register<SelectedDeck>("selectedDeck");
-  // "sourceDeckPlaybackControlNode", "samplePlaybackControlNode", "sampler", "sampleSlot"
+  factory.Register<audio::model::SourceDeckPlaybackControlNode>("sourceDeckPlaybackControlNode");
+  factory.Register<audio::model::SamplePlaybackControlNode>("samplePlaybackControlNode");
+  factory.Register<audio::model::SamplerNode>("sampler");
+  factory.Register<audio::model::SampleSlot>("sampleSlot");
   factory.Register<Scene>("scene");
   factory.Register<ScenePlayer>("scenePlayer");
-  // "sceneTrackChannel", "scrubbing"
+  factory.Register<SceneTrackChannel>("sceneTrackChannel");
+  // "scrubbing"
   factory.Register<SequenceBinding>("sequenceBinding");
   factory.Register<Settings>("settings");
-  // "audioDeckOutputConnections", "threeBandEQ", "track", "trim", "voice"
+  // "audioDeckOutputConnections"
+  factory.Register<audio::model::ThreeBandEQNode>("threeBandEQ");
+  // "track"
+  factory.Register<audio::model::TrimNode>("trim");
+  factory.Register<audio::model::Voice>("voice");
 }
 
 }  // namespace velmor::tidewheel::model

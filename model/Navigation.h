@@ -10,9 +10,38 @@
 #include "velmor/data/Data.h"
 #include "velmor/data/DataGroup.h"
 
+namespace velmor::audio::model {
+class AudioInput;
+class BooleanMacroNode;
+class ComboFilterNode;
+class EffectMacroNode;
+class LevelNode;
+class Node;
+class PanNode;
+class Sample;
+class SamplePlaybackControlNode;
+class SamplerNode;
+class SampleSlot;
+class SourceDeckPlaybackControlNode;
+class ThreeBandEQNode;
+class TrimNode;
+}  // namespace velmor::audio::model
+
 namespace velmor::tidewheel::model {
 
+class AudioGraph;
+class AudioTrackChannel;
+class ChannelStrip;
 class CurveSequence;
+class DeckChannel;
+class DrumsDeck;
+class InstrumentDeck;
+class MasterChannel;
+class MuteSoloNode;
+class PluginDeck;
+class PluginNode;
+class SceneTrackChannel;
+class SourceDeck;
 class KeyFrame;
 class NoteSequence;
 class Project;
@@ -122,5 +151,46 @@ Scene* FindSceneAncestor(const data::Data& node);
 // by the caller and inserted nowhere; null when the factory makes another class for the key.
 std::unique_ptr<NoteSequence> CopyNoteSequence(NoteSequence& sequence, data::DataGroupFactory& factory);
 std::unique_ptr<CurveSequence> CopyCurveSequence(CurveSequence& sequence, data::DataGroupFactory& factory);
+
+// The members of the family for the audio graph, its channels, decks and nodes.
+DeckChannel* GetDeckChannel(const data::DataGroup& group, int index);
+DrumsDeck* GetDrumsDeck(const data::DataGroup& group);
+InstrumentDeck* GetInstrumentDeck(const data::DataGroup& group);
+PluginDeck* GetPluginDeck(const data::DataGroup& group);
+SourceDeck* GetSourceDeck(const data::DataGroup& group, int index);
+SceneTrackChannel* GetSceneTrackChannel(const data::DataGroup& group);
+MasterChannel* GetMasterChannel(const data::DataGroup& group);
+audio::model::AudioInput* GetAudioInput(const data::DataGroup& group);
+ChannelStrip* GetChannelStrip(const data::DataGroup& group, int index);
+MuteSoloNode* GetMuteSolo(const data::DataGroup& group);
+PluginNode* GetPlugin(const data::DataGroup& group);
+audio::model::SamplerNode* GetSampler(const data::DataGroup& group);
+audio::model::Sample* GetSample(const data::DataGroup& group);
+audio::model::SourceDeckPlaybackControlNode* GetSourceDeckPlaybackControlNode(const data::DataGroup& group);
+audio::model::SamplePlaybackControlNode* GetSamplePlaybackControlNode(const data::DataGroup& group, int index);
+audio::model::SampleSlot* GetSampleSlot(const data::DataGroup& group, int index);
+audio::model::PanNode* GetPan(const data::DataGroup& group);
+audio::model::BooleanMacroNode* GetBooleanMacro(const data::DataGroup& group);
+audio::model::EffectMacroNode* GetEffectMacro(const data::DataGroup& group);
+audio::model::TrimNode* GetTrim(const data::DataGroup& group);
+audio::model::ThreeBandEQNode* GetThreeBandEQ(const data::DataGroup& group);
+audio::model::ComboFilterNode* GetComboFilter(const data::DataGroup& group);
+audio::model::LevelNode* GetLevel(const data::DataGroup& group);
+ChildRange<audio::model::SampleSlot> SampleSlotChildren(const data::DataGroup& group);
+ChildRange<SourceDeck> SourceDeckChildren(const data::DataGroup& group);
+ChildRange<AudioTrackChannel> AudioTrackChannelChildren(const data::DataGroup& group);
+ChildRange<ChannelStrip> ChannelStripChildren(const data::DataGroup& group);
+std::vector<audio::model::SampleSlot*> GetSampleSlots(const data::DataGroup& group);
+std::vector<SourceDeck*> GetSourceDecks(const data::DataGroup& group);
+std::vector<AudioTrackChannel*> GetAudioTrackChannels(const data::DataGroup& group);
+std::vector<SourceDeck*> GetDeckChannelSourceDecks(const data::DataGroup& group);
+std::vector<DrumsDeck*> GetDeckChannelDrumsDecks(const data::DataGroup& group);
+std::vector<InstrumentDeck*> GetDeckChannelInstrumentDecks(const data::DataGroup& group);
+DeckChannel* FindDeckChannelAncestor(const data::Data& node);
+audio::model::Node* FindNodeAncestor(const data::Data& node);
+AudioGraph* FindAudioGraphAncestor(const data::Data& node);
+// The node that owns a parameter value: the value's group when that is a node, else the
+// nearest node above it; null for a value without a group or without a node above it.
+audio::model::Node* FindValueNode(const data::Data& value);
 
 }  // namespace velmor::tidewheel::model

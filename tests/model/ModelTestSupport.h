@@ -12,6 +12,7 @@
 
 #include "model/Application.h"
 #include "model/CoreDataGroup.h"
+#include "velmor/data/CallbackHandleList.h"
 #include "velmor/data/DataCommand.h"
 #include "velmor/data/DataRegistry.h"
 #include "velmor/data/DataValueTypes.h"
@@ -48,6 +49,20 @@ inline Answer RunCommand(data::DataRegistry& registry, thread::MessageQueue& out
   });
   return answer;
 }
+
+// Keeps the handles of subscriptions whose list may die first.
+class HandleOwner : public data::CallbackOwner {
+ public:
+  using Handle = std::unique_ptr<data::CallbackHandleBase>;
+  void Keep(Handle handle) { handles_.push_back(std::move(handle)); }
+  void RemoveCallbackHandle(data::CallbackHandleBase* handle) override {
+    std::erase_if(handles_, [handle](const Handle& kept) { return kept.get() == handle; });
+  }
+  std::size_t Count() const { return handles_.size(); }
+
+ private:
+  std::vector<Handle> handles_;
+};
 
 class ModelFixture : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@ namespace {
 
 using musical_theory::Scale;
 using testing::Answer;
+using testing::HandleOwner;
 using testing::kSuccess;
 using Handle = std::unique_ptr<data::CallbackHandleBase>;
 // Channel, number, start, duration, velocity.
@@ -24,18 +25,6 @@ using NoteTuple = std::tuple<std::uint32_t, std::int32_t, double, double, std::u
 using Notes = std::vector<NoteTuple>;
 
 Answer Invalid(const std::string& text) { return Answer{"INVALID_COMMAND", text}; }
-
-// Keeps the handles of subscriptions whose list may die first.
-class HandleOwner : public data::CallbackOwner {
- public:
-  void Keep(Handle handle) { handles_.push_back(std::move(handle)); }
-  void RemoveCallbackHandle(data::CallbackHandleBase* handle) override {
-    std::erase_if(handles_, [handle](const Handle& kept) { return kept.get() == handle; });
-  }
-
- private:
-  std::vector<Handle> handles_;
-};
 
 // A note sequence under a stand-in project of the application, with undo enabled.
 class NoteSequenceFixture : public testing::ModelFixture {

@@ -6,15 +6,15 @@ namespace velmor::audio::model {
 
 Connection::Connection()
     : DataGroup("connection", "Connection group", data::ALLOW_NO_CHILDREN),
-      from_(AddValue<data::Id>("From", data::Id(), "The ID of the node from which this connection originates", false,
+      from_(AddValue<data::Id>("From", data::Id(), "The ID of the node from which this connection originates", true,
                                true)),
-      to_(AddValue<data::Id>("To", data::Id(), "The ID of the node to which this connection goes", false, true)),
-      fromPort_(AddValue<int>("FromPort", -1, "The port of the node from which this connection originates", false,
-                              false)),
-      toPort_(AddValue<int>("ToPort", -1, "The port of the node to which this connection goes", false, false)),
-      type_(AddValue<ConnectionType>("Type", ConnectionType{0}, "Type of the connection, event or audio", false,
-                                     false)),
-      label_(AddValue<std::string>("Label", "", "Optional label for the connection", false, false)) {}
+      to_(AddValue<data::Id>("To", data::Id(), "The ID of the node to which this connection goes", true, true)),
+      fromPort_(AddValue<int>("FromPort", -1, "The port of the 'from' node from which this connection originates", true,
+                              true)),
+      toPort_(AddValue<int>("ToPort", -1, "The port of the 'to' node to which this connection is bound", true, true)),
+      type_(AddValue<ConnectionType>("Type", ConnectionType::Audio, "Type of the connection, event or audio", true,
+                                     true)),
+      label_(AddValue<std::string>("Label", "", "Optional label for the connection", true, true)) {}
 
 data::Id Connection::ResolveIdReference(const std::string& valueName, const std::string& reference) {
   DataGroup* parent = GetParent();

@@ -8,9 +8,10 @@
 
 namespace velmor::audio::model {
 
-// The kind of a connection between two node ports (event or audio), held as its integer;
-// the nodes that own ports name the kinds.
-enum class ConnectionType : std::int32_t {};
+// The kind of a connection between two node ports, held as its integer. An audio connection
+// joins one audio channel (a stereo link is two connections); an event connection carries the
+// events of one event port.
+enum class ConnectionType : std::int32_t { Audio = 0, Event = 1 };
 
 // A connection from a port of one audio node to a port of another, kept under the two nodes'
 // common parent (or under the one that is the other's parent).

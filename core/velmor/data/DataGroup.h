@@ -68,6 +68,8 @@ class DataGroup : public Data {
   virtual Id ResolveIdReference(const std::string& valueName, const std::string& reference);
 
   const char* GetDescription() const { return description_; }
+  // The child types the group admits, in declaration order.
+  const std::vector<ChildType>& GetChildTypes() const { return childTypes_; }
 
   // Takes the value in (registry, ownership, parent); its index in the value list.
   int RegisterValue(std::unique_ptr<DataValueBase> value);

@@ -14,7 +14,7 @@ namespace channel = logging::channel;
 using velmor::testing::ErrorHookRecorder;
 using velmor::testing::LogCapture;
 
-const ConnectionType kAudio{1};
+const ConnectionType kEvent = ConnectionType::Event;
 
 // graph > (first, second > inner), and a node under another parent.
 class NodeConnectionsTest : public ::testing::Test {
@@ -50,39 +50,39 @@ class NodeConnectionsTest : public ::testing::Test {
 };
 
 TEST_F(NodeConnectionsTest, ConnectionsGoToTheCommonParentOrToTheParentNode) {
-  ConnectNodes(*first, *second, kAudio, 2, {});
+  ConnectNodes(*first, *second, kEvent, 2, {});
   EXPECT_EQ(Connections(*graph), (std::vector<std::string>{Link(*first, *second, 0, 0), Link(*first, *second, 1, 1)}));
   auto& connection = dynamic_cast<Connection&>(*graph->GetChildren("connection")[0]);
-  EXPECT_EQ(connection.Type().Get(), kAudio);
+  EXPECT_EQ(connection.Type().Get(), kEvent);
 
-  ConnectNodes(*inner, *second, kAudio, 0, {{3, 1}});
+  ConnectNodes(*inner, *second, kEvent, 0, {{3, 1}});
   EXPECT_EQ(Connections(*second), std::vector<std::string>{Link(*inner, *second, 3, 1)});
-  ConnectNodes(*second, *inner, kAudio, 0, {{2, 2}});
+  ConnectNodes(*second, *inner, kEvent, 0, {{2, 2}});
   EXPECT_EQ(Connections(*second).back(), Link(*second, *inner, 2, 2));
 
-  ConnectNodes(*first, *stranger, kAudio, 1, {});
+  ConnectNodes(*first, *stranger, kEvent, 1, {});
   EXPECT_EQ(Connections(*graph).size(), 2u);
   EXPECT_TRUE(Connections(*elsewhere).empty());
 }
 
 TEST_F(NodeConnectionsTest, DisconnectingRemovesOneMatchingConnectionPerPair) {
-  ConnectNodes(*first, *second, kAudio, 0, {{0, 0}, {0, 0}, {1, 1}});
+  ConnectNodes(*first, *second, kEvent, 0, {{0, 0}, {0, 0}, {1, 1}});
   ConnectNodes(*first, *second, ConnectionType{0}, 0, {{1, 1}});
   LogCapture log;
-  DisconnectNodes(*first, *second, kAudio, 0, {{0, 0}, {0, 0}, {1, 2}});
+  DisconnectNodes(*first, *second, kEvent, 0, {{0, 0}, {0, 0}, {1, 2}});
   EXPECT_EQ(Connections(*graph), (std::vector<std::string>{Link(*first, *second, 1, 1), Link(*first, *second, 1, 1)}));
-  DisconnectNodes(*second, *first, kAudio, 2, {});
-  DisconnectNodes(*first, *second, kAudio, 2, {});
+  DisconnectNodes(*second, *first, kEvent, 2, {});
+  DisconnectNodes(*first, *second, kEvent, 2, {});
   EXPECT_EQ(Connections(*graph), std::vector<std::string>{Link(*first, *second, 1, 1)});
   EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(NodeConnectionsTest, DisconnectingANodeWithoutIdentifierLogsPerPair) {
-  ConnectNodes(*first, *second, kAudio, 2, {});
+  ConnectNodes(*first, *second, kEvent, 2, {});
   second->SetId(data::Data::INVALID_ID);
   LogCapture log;
   ErrorHookRecorder hook;
-  DisconnectNodes(*first, *second, kAudio, 2, {});
+  DisconnectNodes(*first, *second, kEvent, 2, {});
   EXPECT_EQ(log.Messages(channel::Model, Severity::Error),
             std::vector<std::string>(2, "Connection has invalid from or to which is impossible as all data has an ID"));
   EXPECT_EQ(hook.Calls(), 2);
@@ -90,7 +90,7 @@ TEST_F(NodeConnectionsTest, DisconnectingANodeWithoutIdentifierLogsPerPair) {
 }
 
 TEST_F(NodeConnectionsTest, ReferenceTextsResolveAgainstTheParent) {
-  ConnectNodes(*first, *second, kAudio, 1, {});
+  ConnectNodes(*first, *second, kEvent, 1, {});
   auto& connection = dynamic_cast<Connection&>(*graph->GetChildren("connection")[0]);
   EXPECT_EQ(connection.ResolveIdReference("From", "in"), data::Id(graph->GetId()));
   EXPECT_EQ(connection.ResolveIdReference("To", "out"), data::Id(graph->GetId()));

@@ -1,0 +1,185 @@
+#include "model/Decks.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "model/ChannelStrip.h"
+#include "model/Navigation.h"
+#include "model/PlaybackControlNodes.h"
+#include "model/PluginNode.h"
+#include "model/Sample.h"
+#include "model/Sampler.h"
+#include "model/TempoMapText.h"
+#include "model/ValueDeclarations.h"
+#include "velmor/audio/TempoMap.h"
+#include "velmor/data/DataRegistry.h"
+#include "velmor/data/DataValueTypes.h"
+#include "velmor/logging/Log.h"
+
+namespace velmor::tidewheel::model {
+
+namespace {
+
+using Cardinality = data::DataGroup::Cardinality;
+
+constexpr double kTicksPerBeat = 960.0;
+
+// The nearest group above the node, up to (not including) the top group, whose type key is
+// the key; null when there is none.
+const data::DataGroup* FindEnclosing(const data::Data& node, const data::DataGroup& top, std::string_view key) {
+  for (const data::DataGroup* group = node.GetParent(); group != nullptr && group != &top; group = group->GetParent()) {
+    if (group->GetName() == key) return group;
+  }
+  return nullptr;
+}
+
+bool LiesUnder(const data::Data& node, const data::DataGroup& top) {
+  for (const data::DataGroup* group = node.GetParent(); group != nullptr; group = group->GetParent()) {
+    if (group == &top) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DeckChannel::DeckChannel()
+    : NodeGroup("deckChannel", "Deck channel group",
+                {{"drumsDeck", Cardinality::One},
+                 {"instrumentDeck", Cardinality::One},
+                 {"pluginDeck", Cardinality::One},
+                 {"sourceDeck", Cardinality::One},
+                 {"effectsUnit", Cardinality::Many},
+                 {"channelStrip", Cardinality::One},
+                 {"cacheNode", Cardinality::One},
+                 {"connection", Cardinality::Many}}) {
+  DeclareUndoableValue(*this, "Type", std::string(), "Type of this deck channel, Drums/Sample/Instrument/Plugin.");
+  DeclareTransientValue(*this, "Armed", false,
+                        "Whether the deck is armed for input or not. Currently based on selection and must not set "
+                        "manually.");
+  DeclareTransientValue(*this, "ViewOrder", std::int32_t{0}, "The view order of this deck relative to other decks.");
+}
+
+DeckChannel::~DeckChannel() = default;
+
+SourceDeck::SourceDeck()
+    : NodeGroup("sourceDeck", "Source deck group",
+                {{"sampler", Cardinality::One},
+                 {"scrubbing", Cardinality::One},
+                 {"gain", Cardinality::Many},
+                 {"channelStrip", Cardinality::Many},
+                 {"connection", Cardinality::Many},
+                 {"sourceDeckPlaybackControlNode", Cardinality::One},
+                 {"samplePlaybackControlNode", Cardinality::Many}}) {
+  DeclareUndoableValue(*this, "SourceSongFilePath", std::string(), "The source song file path");
+  DeclareTransientValue(*this, "SourceSongBeingMoved", false, "Whether the source song file is being moved or not");
+  DeclareTransientValue(*this, "MissingContent", false, "Whether content is missing from the source deck");
+  DeclareSavedUndoableValue(*this, "KeySync", true, "Whether the source deck key is synced to project key or not");
+  DeclareSavedUndoableValue(*this, "KeyboardModePadIndex", std::int32_t{-1},
+                            "The index of the pad being used for keyboard mode, or -1 if keyboard mode is not active");
+  DeclareSavedUndoableValue(*this, "PlayInKey", true,
+                            "Indicates whether the Sample in keyboard mode should play all notes in a key/scale.");
+  tempoMap_ = DeclareSavedUndoableValue(*this, "TempoMap", std::string("undefined"), "Serialized tempo map");
+}
+
+SourceDeck::~SourceDeck() = default;
+
+double SourceDeck::GetPlaybackSpeed() const {
+  const audio::model::SamplerNode* sampler = GetSampler(*this);
+  const audio::model::SourceDeckPlaybackControlNode* control = GetSourceDeckPlaybackControlNode(*this);
+  if (sampler == nullptr || control == nullptr) return 1.0;
+  if (sampler->Sync().Get()) return control->PlaybackSpeed().Get();
+  const double original = control->OriginalBPM().Get();
+  const double factor = control->OutputBPMFactor().Get();
+  if (original > 0.0 && factor > 0.0) return control->CurrentBPM().Get() / original / factor;
+  VELMOR_LOG_WARNING(Model) << "Could not calculate playback speed as divisor must be greater than zero";
+  return 1.0;
+}
+
+std::int32_t SourceDeck::GetSampleLengthTicks(int slotIndex, double bpm) const {
+  const audio::model::SamplerNode* sampler = GetSampler(*this);
+  const audio::model::SampleSlot* slot = sampler != nullptr ? GetSampleSlot(*sampler, slotIndex) : nullptr;
+  const audio::model::Sample* sample = slot != nullptr ? GetSample(*slot) : nullptr;
+  if (sample == nullptr) return 0;
+  const double start = sample->StartPosition().Get();
+  const double end = sample->EndPosition().Get();
+  const auto tempoMap = TempoMapFromString(tempoMap_->Get());
+  const double ticks =
+      tempoMap ? static_cast<double>(tempoMap->TicksBetween(start, end)) : (end - start) * bpm * kTicksPerBeat / 60.0;
+  const double length = std::abs(ticks) / GetPlaybackSpeed();
+  if (std::isnan(length)) return 0;
+  // A sample without an end yet (the largest double) would overflow: the longest length there is.
+  if (length >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(length);
+}
+
+std::vector<ChannelStrip*> SourceDeck::GetChannelStrips() const {
+  return TypedChildren<ChannelStrip>(*this, "channelStrip");
+}
+
+DrumsDeck::DrumsDeck()
+    : NodeGroup("drumsDeck", "Drums deck group",
+                {{"sampler", Cardinality::One},
+                 {"drumsPlaybackControlNode", Cardinality::One},
+                 {"channelStrip", Cardinality::Many},
+                 {"connection", Cardinality::Many}}) {
+  DeclareSavedUndoableValue(*this, "PlayInKey", true,
+                            "Indicates whether the Drums Deck should play all notes in a key/scale.");
+}
+
+DrumsDeck::~DrumsDeck() = default;
+
+bool DrumsDeck::IsPadParameter(data::Id valueId, int padIndex) const {
+  const data::Data* value = GetRegistry() != nullptr ? GetRegistry()->Find(valueId) : nullptr;
+  if (value == nullptr || !LiesUnder(*value, *this)) return false;
+  const data::DataGroup* pad = FindEnclosing(*value, *this, "channelStrip");
+  if (pad == nullptr) pad = FindEnclosing(*value, *this, "drumsPlaybackControlNodeCue");
+  return pad != nullptr && pad->GetParent()->GetChildIndex(*pad) == padIndex;
+}
+
+InstrumentDeck::InstrumentDeck()
+    : NodeGroup("instrumentDeck", "Instrument deck group",
+                {{"sampler", Cardinality::One}, {"connection", Cardinality::Many}}) {
+  DeclareTransientValue(*this, "MissingContent", false, "Whether content is missing from the instrument deck");
+  DeclareTransientValue(*this, "PendingInstrumentFilePath", std::string(),
+                        "The instrument file path to load from. Will be set in the process of loading of an "
+                        "instrument and empty at all other times. Use SetInstrument() to load an instrument, rather "
+                        "than modifying this directly.");
+  DeclareUndoableValue(*this, "InstrumentFilePath", std::string(),
+                       "The instrument file path of the currently loaded instrument. Use SetInstrument() to load an "
+                       "instrument, rather than modifying this directly.");
+  DeclareUndoableValue(*this, "PlayInKey", true,
+                       "Indicates whether the instrument should play all notes in a key/scale.");
+  DeclareUndoableValue(*this, "ApplySampleEnvelopesOnLoad", false,
+                       "Whether we should apply the sample specific envelopes on instrument load or just apply the "
+                       "envelope from this Instrument Deck");
+}
+
+InstrumentDeck::~InstrumentDeck() = default;
+
+PluginDeck::PluginDeck()
+    : NodeGroup("pluginDeck", "Plugin deck group",
+                {{"connection", Cardinality::Many}, {"gain", Cardinality::Many}, {"plugin", Cardinality::One}}) {
+  DeclareSavedUndoableValue(*this, "PlayInKey", true,
+                            "Indicates whether the Plugin should play all notes in a key/scale.");
+}
+
+PluginDeck::~PluginDeck() = default;
+
+data::DataGroup* GetDeck(const DeckChannel& channel) {
+  for (const char* key : {"drumsDeck", "instrumentDeck", "pluginDeck", "sourceDeck"}) {
+    if (data::DataGroup* deck = channel.GetChild(key, 0)) return deck;
+  }
+  return nullptr;
+}
+
+audio::model::Node* GetDeckSoundSource(const DeckChannel& channel) {
+  const data::DataGroup* deck = GetDeck(channel);
+  if (deck == nullptr) return nullptr;
+  if (audio::model::Node* sampler = GetSampler(*deck)) return sampler;
+  return GetPlugin(*deck);
+}
+
+}  // namespace velmor::tidewheel::model

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/AudioNode.h"
+#include "velmor/data/Id.h"
+
+namespace velmor::tidewheel::model {
+
+class ChannelStrip;
+
+// One deck slot of the audio graph: exactly one deck (its "Type" tells which), the channel
+// strip the deck plays into, and the channel's connections.
+class DeckChannel : public audio::model::NodeGroup {
+ public:
+  DeckChannel();
+  ~DeckChannel() override;
+};
+
+// The sample deck: a source song cut onto pads. Its sampler's slots are the pads followed by
+// the source slot; channel strips and sample playback controls sit at the pads' indexes.
+class SourceDeck : public audio::model::NodeGroup {
+ public:
+  SourceDeck();
+  ~SourceDeck() override;
+
+  // The factor at which the deck plays: with the sampler's "Sync" on, the source control's
+  // "PlaybackSpeed"; else its "CurrentBPM" / "OriginalBPM" / "OutputBPMFactor" (1.0 with a
+  // warning when a divisor is not above 0). 1.0 without a sampler or a source control.
+  double GetPlaybackSpeed() const;
+  // The length in whole ticks of the sample in the slot: its play range through the deck's
+  // tempo map when it has one, else at the BPM, divided by the playback speed. 0 when the
+  // sampler, the slot or the sample is missing.
+  std::int32_t GetSampleLengthTicks(int slotIndex, double bpm) const;
+  // The "channelStrip" children, in order.
+  std::vector<ChannelStrip*> GetChannelStrips() const;
+
+  data::DataValue<std::string>& TempoMap() const { return *tempoMap_; }
+
+ private:
+  data::DataValue<std::string>* tempoMap_;
+};
+
+// A kit of pads: one sampler slot, channel strip and playback control cue per pad.
+class DrumsDeck : public audio::model::NodeGroup {
+ public:
+  DrumsDeck();
+  ~DrumsDeck() override;
+
+  // Whether the value with that identifier lies under this deck and belongs to the pad: its
+  // nearest enclosing channel strip, or else its nearest enclosing playback control cue, is
+  // the pad-index-th of its key among its siblings.
+  bool IsPadParameter(data::Id valueId, int padIndex) const;
+};
+
+// Plays an instrument file through its sampler.
+class InstrumentDeck : public audio::model::NodeGroup {
+ public:
+  InstrumentDeck();
+  ~InstrumentDeck() override;
+};
+
+// Plays a hosted plug-in through its plug-in node.
+class PluginDeck : public audio::model::NodeGroup {
+ public:
+  PluginDeck();
+  ~PluginDeck() override;
+};
+
+// The deck of the channel: its first child of "drumsDeck", "instrumentDeck", "pluginDeck" and
+// "sourceDeck"; null when it has none.
+data::DataGroup* GetDeck(const DeckChannel& channel);
+// The node that makes the channel's sound: its deck's sampler, else the deck's plug-in node;
+// null when there is none.
+audio::model::Node* GetDeckSoundSource(const DeckChannel& channel);
+
+}  // namespace velmor::tidewheel::model
