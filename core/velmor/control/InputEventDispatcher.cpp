@@ -59,6 +59,7 @@ void InputEventDispatcher::RemoveProcessor(InputEventProcessor* processor) {
 template <typename... Params, typename... Values>
 void InputEventDispatcher::Dispatch(void (InputEventProcessor::*event)(Params...), Values... values) {
   std::lock_guard lock(mutex_);
+  if (!enabled_.load()) return;
   dispatchList_.assign(processors_.begin(), processors_.end());
   while (!dispatchList_.empty()) {
     InputEventProcessor* processor = dispatchList_.back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,9 @@ class InputEventDispatcher final : public InputEventProcessor {
   void AddProcessor(InputEventProcessor* processor);
   // Any thread; waits for a fan-out under way on another thread. Unknown pointers are ignored.
   void RemoveProcessor(InputEventProcessor* processor);
+  // Any thread. While disabled, events are still logged but reach no processor. Enabled at
+  // first.
+  void SetEnabled(bool enabled) { enabled_.store(enabled); }
 
   void ChannelStripParameterChange(TimeStamp time, Deck deck, ChannelStripParameter parameter, double value) override;
   void ControlChange(TimeStamp time, int control, double value) override;
@@ -97,6 +101,7 @@ class InputEventDispatcher final : public InputEventProcessor {
   std::vector<InputEventProcessor*> processors_;
   std::vector<InputEventProcessor*> dispatchList_;
   std::recursive_mutex mutex_;
+  std::atomic<bool> enabled_{true};
 };
 
 }  // namespace velmor::control

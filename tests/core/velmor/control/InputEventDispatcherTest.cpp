@@ -59,6 +59,14 @@ TEST_F(InputEventDispatcherTest, TheLastRegisteredHearsFirstAndATwiceRegisteredP
   dispatcher.RemoveProcessor(&b);  // unknown by now: nothing happens
   dispatcher.Eject(static_cast<Deck>(7));
   EXPECT_EQ(journal, (std::vector<std::string>{"C:Eject 7", "A:Eject 7"}));
+
+  journal.clear();
+  dispatcher.SetEnabled(false);
+  dispatcher.KeyOn(1, 2, 3);
+  EXPECT_TRUE(journal.empty());
+  dispatcher.SetEnabled(true);
+  dispatcher.KeyOn(1, 2, 3);
+  EXPECT_EQ(journal.size(), 2u);
 }
 
 TEST_F(InputEventDispatcherTest, ChangesMadeDuringAFanOutApplyToWhatIsStillToCome) {
