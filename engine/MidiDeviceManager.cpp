@@ -175,8 +175,10 @@ void MidiDeviceManager::ApplyConnectionEvent(const ConnectionEvent& event) {
     deviceListener_->OnDeviceAdded(deviceId);
   } else {
     VELMOR_LOG_INFO(Device) << "Removed MIDI connection: " << deviceId;
-    devices_.erase(deviceId);
+    // Still known while the listener is told, so that it can deactivate the device.
+    const std::weak_ptr<const bool> alive = alive_;
     deviceListener_->OnDeviceRemoved(deviceId);
+    if (!alive.expired()) devices_.erase(deviceId);
   }
 }
 

@@ -29,6 +29,7 @@ class MidiDeviceManager {
    public:
     virtual ~DeviceListener() = default;
     virtual void OnDeviceAdded(const std::string& deviceId) = 0;
+    // The device is still known while the listener hears of its removal.
     virtual void OnDeviceRemoved(const std::string& deviceId) = 0;
   };
 
