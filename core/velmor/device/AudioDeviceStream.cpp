@@ -111,6 +111,8 @@ void AudioDeviceStream::MeasurePeriod(std::int64_t now) {
 }
 
 void AudioDeviceStream::QueueInput(const audio::ChannelSet& input) {
+  // An output-only device has nothing to queue.
+  if (inputStagingView_.channelCount == 0) return;
   const std::uint64_t blockFrames = Prepared();
   const std::uint64_t channels = std::min(input.channelCount, inputStagingView_.channelCount);
   // An engine that reads no input lets the ring fill; the newest blocks are then dropped.
