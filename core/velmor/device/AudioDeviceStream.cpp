@@ -19,11 +19,6 @@ constexpr std::uint64_t kNoPeriod = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kMinimumPoolBlocks = 4;
 constexpr std::uint64_t kDriftPoolFactor = 4;
 
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // For a counter with one writer: no read-modify-write instruction needed.
 void Add(std::atomic<std::uint64_t>& target, std::uint64_t value) {
   target.store(target.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
@@ -40,7 +35,7 @@ void StoreMax(std::atomic<std::uint64_t>& target, std::uint64_t value) {
 }  // namespace
 
 AudioDeviceStream::AudioDeviceStream(AudioDevice::AudioListener& engine, bool compensateDrift)
-    : engine_(engine), drift_(compensateDrift ? std::make_unique<AudioDeviceDrift>() : nullptr) {
+    : engine_(engine), clock_(CallbackClock::Get()), drift_(compensateDrift ? std::make_unique<AudioDeviceDrift>() : nullptr) {
   ResetMetrics();
 }
 
@@ -85,7 +80,7 @@ void AudioDeviceStream::Stopped() {
 void AudioDeviceStream::Process(audio::ChannelSet& input, audio::ChannelSet& output) {
   if (Prepared() != 0) {
     // One clock read serves the period metrics and the drift measurement.
-    const std::int64_t now = NowNs();
+    const std::int64_t now = clock_.NowNs();
     MeasurePeriod(now);
     QueueInput(input);
     FillOutput(output, now);
@@ -116,6 +111,8 @@ void AudioDeviceStream::MeasurePeriod(std::int64_t now) {
 }
 
 void AudioDeviceStream::QueueInput(const audio::ChannelSet& input) {
+  // An output-only device has nothing to queue.
+  if (inputStagingView_.channelCount == 0) return;
   const std::uint64_t blockFrames = Prepared();
   const std::uint64_t channels = std::min(input.channelCount, inputStagingView_.channelCount);
   // An engine that reads no input lets the ring fill; the newest blocks are then dropped.
@@ -189,7 +186,7 @@ bool AudioDeviceStream::Push(const audio::ChannelSet& output) {
     return false;
   }
   const std::uint64_t blocks = output.frameCount / blockFrames;
-  if (drift_) drift_->NotePush(NowNs(), blocks * blockFrames);
+  if (drift_) drift_->NotePush(clock_.NowNs(), blocks * blockFrames);
   return output_->Write(output, blocks, 0);
 }
 

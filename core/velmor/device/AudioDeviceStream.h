@@ -8,6 +8,7 @@
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/device/AudioDevice.h"
 #include "velmor/device/AudioDeviceDrift.h"
+#include "velmor/device/CallbackClock.h"
 
 namespace velmor::device {
 
@@ -29,7 +30,8 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
     std::uint64_t allocationCount = 0;  // the callback never allocates
   };
 
-  // `engine` hears AboutToStart, Process and Stopped after the stream; it must outlive it.
+  // `engine` hears AboutToStart, Process and Stopped after the stream; it must outlive it. The
+  // first stream of the process measures the callback clock's rate, which takes about 10 ms.
   // With compensateDrift the device, which runs on a clock of its own, reads the output ring
   // through a resampler at the ratio of the measured callback rates of both sides, measured
   // once the stream has run for about a second; the ring is then four times as long.
@@ -90,6 +92,9 @@ class AudioDeviceStream : public AudioDevice::AudioListener {
   std::uint64_t CopyOutput(audio::ChannelSet& output, std::uint64_t channels);
 
   AudioDevice::AudioListener& engine_;
+  // Read in every callback and push, so it must cost little; both sides of the drift
+  // measurement use it.
+  const CallbackClock& clock_;
   std::unique_ptr<audio::BlockFifo> input_;
   std::unique_ptr<audio::BlockFifo> output_;
   const std::unique_ptr<AudioDeviceDrift> drift_;  // null without drift compensation
