@@ -116,8 +116,23 @@ void ComboFilter::Process(ChannelSet& set) {
     crossfadeFromLowPass_ = position_ < 0.5;
     crossfadePosition_ = 0;
   }
+  const bool moved = next != position_;
   ProcessFrameByFrame(set, next);
   position_ = next;
+  // The frames took the settings of positions short of this one: without this, a sweep that
+  // arrives would keep those of its last frame for good.
+  if (moved) ApplyPositionSettings();
+}
+
+void ComboFilter::ApplyPositionSettings() {
+  settings_ = ComputeSettings(position_);
+  Settings applied = settings_;
+  if (mixSmoothing_) {
+    applied.lowPassWet = lowPass_.GetWet();
+    applied.highPassWet = highPass_.GetWet();
+    mixFading_ = applied.lowPassWet != settings_.lowPassWet || applied.highPassWet != settings_.highPassWet;
+  }
+  ApplySettings(applied);
 }
 
 void ComboFilter::ProcessFrameByFrame(ChannelSet& set, double next) {

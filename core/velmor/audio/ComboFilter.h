@@ -48,6 +48,8 @@ class ComboFilter : public SignalProcessor {
   double NextPosition(std::uint64_t frames) const;
   void ProcessFrameByFrame(ChannelSet& set, double next);
   Settings SmoothedWet(double rate);
+  // The settings of the position reached, the wet amounts left where smoothing has them.
+  void ApplyPositionSettings();
   void BlendCrossfade(ChannelSet& set, const ChannelSet& scratch, std::uint64_t startPosition);
 
   double lowPassMinFrequency_ = 80.0;

@@ -273,9 +273,9 @@ TEST_F(ComboFilterTest, SweepsAtFiftyPositionsPerSecondWithTheWetAmountSmoothed)
   EXPECT_NEAR(filter.GetHighPass().GetWet(), 47 * step, 1e-12);
   EXPECT_EQ(RunUntilSettled(48) + 48, 480u);
   EXPECT_EQ(filter.GetPosition(), 1.0);
-  // The last frame of the sweep took the settings one frame short of the target, and a
-  // steady filter keeps them.
-  EXPECT_NEAR(filter.GetHighPass().GetFrequency(), filter.ComputeSettings(1.0 - step).highPassFrequency, 1e-6);
+  // The frames of the last block took the settings of positions short of the target; the
+  // filter then takes those of the target itself.
+  EXPECT_NEAR(filter.GetHighPass().GetFrequency(), 17000.0, 1e-6);
   EXPECT_NEAR(filter.GetHighPass().GetWet(), 1.0 - 433 * step, 1e-9) << "the wet amount is still fading in";
   for (int i = 0; i < 10; ++i) {
     ChannelBuffer block = MakeBlock(48, Noise);
