@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "model/AudioGraph.h"
 #include "model/CommandParameters.h"
 #include "model/NoteSequence.h"
 #include "model/ProjectEnums.h"
@@ -128,6 +129,8 @@ std::vector<Scene*> Project::GetScenes() const { return TypedChildren<Scene>(*th
 std::vector<NoteSequence*> Project::GetNoteSequences() const {
   return TypedChildren<NoteSequence>(*this, "noteSequence");
 }
+
+AudioGraph* Project::GetAudioGraph() const { return GetTypedChild<AudioGraph>("audioGraph", 0); }
 
 std::string Project::MakeUniqueSceneName(const std::string& desired) const {
   std::unordered_set<std::string> taken;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "model/Application.h"
+#include "model/AudioGraph.h"
+#include "model/Decks.h"
 #include "model/GroupTypes.h"
 #include "model/CurveSequence.h"
 #include "model/KeyFrame.h"
@@ -27,12 +29,6 @@ std::unique_ptr<data::DataGroup> OpenGroup(const char* key) {
   return std::make_unique<data::DataGroup>(key, "stand-in", data::ALLOW_ANY_CHILDREN);
 }
 
-struct DrumsDeck : data::DataGroup {
-  DrumsDeck() : DataGroup("drumsDeck", "drums", data::ALLOW_NO_CHILDREN) {}
-};
-struct SourceDeck : data::DataGroup {
-  SourceDeck() : DataGroup("sourceDeck", "source", data::ALLOW_NO_CHILDREN) {}
-};
 
 // Kept in order of its "Time" value among its siblings.
 class TimedItem : public data::DataGroup, public data::SortedDataGroup {
@@ -77,6 +73,9 @@ TEST_F(NavigationTest, AccessorsGiveNullOutsideTheListAndNeverCreate) {
 
   auto* player = AppendChild(*project, std::make_unique<ScenePlayer>());
   EXPECT_EQ(GetScenePlayer(*project), player);
+  EXPECT_EQ(project->GetAudioGraph(), nullptr);
+  auto* graph = AppendChild(*project, std::make_unique<AudioGraph>());
+  EXPECT_EQ(project->GetAudioGraph(), graph);
 }
 
 TEST_F(NavigationTest, ChildrenOfAnotherClassUnderTheKeyAreSkipped) {
