@@ -1,7 +1,8 @@
 // The test output must call back on time, as a sound card does, or every timing-sensitive test
 // of the audio path measures our pacing instead of the engine. The stream sits between every
 // device callback and the engine, so moving a block through it must cost little more than
-// copying the block.
+// copying the block: compare StreamPushAndPull256Stereo with Memcpy256Stereo (within 3×), and
+// with BlockFifoWriteAndRead256Stereo, the ring's own two copies.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "velmor/audio/BlockFifo.h"
 #include "velmor/audio/ChannelSet.h"
 #include "velmor/device/AudioDeviceStream.h"
 #include "velmor/device/TestAudioIODeviceType.h"
@@ -110,6 +112,22 @@ void StreamPushAndPull256Stereo(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 256 * sizeof(float));
 }
 BENCHMARK(StreamPushAndPull256Stereo);
+
+// The ring alone, written and read as the stream does: the floor under the stream's cost.
+void BlockFifoWriteAndRead256Stereo(benchmark::State& state) {
+  velmor::audio::BlockFifo fifo(4, 256, 2);
+  ChannelBuffer pushed(2, 256);
+  ChannelBuffer played(2, 256);
+  const ChannelSet block = pushed.GetChannelSet();
+  ChannelSet output = played.GetChannelSet();
+  for (auto _ : state) {
+    fifo.Write(block, 1, 0);
+    fifo.Read(output, 1, 0);
+    benchmark::DoNotOptimize(output.channels[0][0]);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 256 * sizeof(float));
+}
+BENCHMARK(BlockFifoWriteAndRead256Stereo);
 
 // The same bytes copied once, for comparison.
 void Memcpy256Stereo(benchmark::State& state) {
