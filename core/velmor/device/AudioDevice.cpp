@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "velmor/audio/ScopedFlushDenormals.h"
 #include "velmor/device/AudioDeviceStream.h"
 #include "velmor/logging/Log.h"
+#include "velmor/logging/RealtimeLog.h"
 
 namespace velmor::device {
 
@@ -64,7 +66,9 @@ class AudioDevice::Callback : public juce::AudioIODeviceCallback {
   void audioDeviceIOCallbackWithContext(const float* const* inputs, int inputCount, float* const* outputs,
                                         int outputCount, int frames,
                                         const juce::AudioIODeviceCallbackContext&) override {
-    const juce::ScopedNoDenormals noDenormals;
+    // The engine renders here: its lines queue in the real-time log, and denormals are flushed.
+    const logging::ScopedRealtimeThread realtime;
+    const audio::ScopedFlushDenormals noDenormals;
     // The engine reads the inputs only; the set type has no read-only form.
     audio::ChannelSet input = View(const_cast<float* const*>(inputs), inputCount, frames);
     audio::ChannelSet output = View(outputs, outputCount, frames);

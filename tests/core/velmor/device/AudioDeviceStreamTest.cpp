@@ -101,6 +101,7 @@ TEST_F(AudioDeviceStreamTest, StartsTheEngineAndCallsItOnTheDeviceThreadWithTheO
   EXPECT_FALSE(engine_.start.hasObserverFactory);
   ASSERT_TRUE(WaitUntil([&] { return matched.load() >= 10; }));
   EXPECT_TRUE(engine_.processOnDeviceThread.load());
+  EXPECT_TRUE(engine_.processMarkedRealtime.load());
   device.reset();
   EXPECT_EQ(engine_.stopped.load(), 1);
   EXPECT_EQ(stream_.Prepared(), 0u);

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "velmor/device/TestAudioIODeviceType.h"
+#include "velmor/logging/RealtimeLog.h"
 #include "velmor/os/Threads.h"
 
 namespace velmor::device::testing {
@@ -35,6 +36,7 @@ void FakeEngine::Process(audio::ChannelSet& input, audio::ChannelSet& output) {
   if (processCalls.load() < 4 && os::CurrentThreadName() != os::KernelThreadName("Test audio device")) {
     processOnDeviceThread.store(false);
   }
+  if (processCalls.load() < 4 && !logging::IsRealtimeThread()) processMarkedRealtime.store(false);
   if (onProcess) onProcess(input, output);
   processCalls.fetch_add(1);
 }

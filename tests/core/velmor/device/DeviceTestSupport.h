@@ -78,6 +78,7 @@ class FakeEngine : public AudioDevice::AudioListener {
   std::atomic<int> processCalls{0};
   std::atomic<int> stopped{0};
   std::atomic<bool> processOnDeviceThread{true};  // checked on the first calls
+  std::atomic<bool> processMarkedRealtime{true};  // likewise: the real-time log queues its lines
 };
 
 // Fills a stereo block with a sine of the frequency, continuing at frame `position`.
