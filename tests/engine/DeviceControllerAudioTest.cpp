@@ -168,6 +168,11 @@ TEST_F(DeviceControllerAudioTest, UnpluggingTheActiveDeviceFallsBackAndPluggingI
   }));
   EXPECT_EQ(Devices().ActiveAudioOutputDevice().Get(), kDuplex);
   EXPECT_EQ(Setting<std::string>("PreferredAudioOutputDevice").Get(), kDuplex);
+
+  // Choosing the system default remembers no device, so a later start follows the default.
+  EXPECT_EQ(SendToDevices("ActivateAudioOutputDevice", R"({"id":")" + kOutput + R"("})"), kSuccess);
+  EXPECT_EQ(Devices().ActiveAudioOutputDevice().Get(), kOutput);
+  EXPECT_EQ(Setting<std::string>("PreferredAudioOutputDevice").Get(), "");
 }
 
 TEST_F(DeviceControllerAudioTest, TheSecondaryOutputWaitsForADeviceAndStopsWhenSwitchedOff) {
