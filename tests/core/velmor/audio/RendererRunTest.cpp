@@ -168,6 +168,43 @@ TEST_F(RendererRunTest, UnequalBranchesMeetAligned) {
   EXPECT_EQ(rendered, expected);
 }
 
+TEST_F(RendererRunTest, AGrowingDelayLineIsANewLineThatTakesOverTheOldHistoryWhenInstalled) {
+  auto late = Add<render::LatencyNode>(1, 2);
+  late->SetParameterImmediately(1, 300);
+  AddGain(0);
+  Add<render::MixerNode>(2, 2);
+  graph.graphInputs.insert(0);
+  graph.graphOutputs.insert(2);
+  ConnectStereo(0, 1);
+  ConnectStereo(1, 2);
+  ConnectStereo(0, 2, 2);
+  Build();
+  for (int cycle = 0; cycle < 20; ++cycle) RunCycleInline();
+  const auto old = graph.GetConnectionDelay(AudioLink(0, 0, 2, 2))->line;
+  ASSERT_EQ(old->GetDelay(), 300u);
+
+  late->SetParameterImmediately(1, 1500);
+  late->Prepare(kFrames, kRate);
+  auto previous = std::move(renderer);
+  Build();
+  const ConnectionDelay& grown = *graph.GetConnectionDelay(AudioLink(0, 0, 2, 2));
+  EXPECT_NE(grown.line, old);
+  EXPECT_EQ(grown.maxDelay, 2048u);
+  EXPECT_EQ(grown.targetDelay, 1500u);
+  EXPECT_EQ(grown.line->GetDelay(), 0u);  // untouched until installed
+  previous.reset();
+
+  std::uint64_t heapUse = 0;
+  {
+    const device::testing::ScopedHeapUseCount heap;
+    renderer->ResetForCycle();
+    heapUse = heap.Count();
+  }
+  EXPECT_EQ(heapUse, 0u);
+  EXPECT_EQ(grown.line->GetDelay(), 300u);  // the old line's state, moving on to the new target
+  EXPECT_EQ(grown.line->GetTargetDelay(), 1500u);
+}
+
 TEST_F(RendererRunTest, QueriesOfUnknownNodesAreLoggedErrors) {
   AddGain(0);
   Build();
