@@ -10,6 +10,9 @@ namespace velmor::audio {
 
 namespace {
 
+// At namespace scope: a function-local static would take a guard on the render thread.
+const std::vector<Event> kNoEvents;
+
 ChannelSet OneChannel(float* samples, std::uint64_t frames) {
   ChannelSet set;
   set.channels[0] = samples;
@@ -82,7 +85,6 @@ void Renderer::Job::RenderNodes(ChannelSet& channels) {
       continue;
     }
     CollectEvents(entry);
-    static const std::vector<Event> kNoEvents;
     const std::vector<Event>& events = entry.ownEvents != nullptr ? *entry.ownEvents : kNoEvents;
     for (const Event& event : events) {
       if (const auto* change = event.GetIf<SetParameterEvent>()) {
