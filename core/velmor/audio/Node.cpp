@@ -23,6 +23,12 @@ void Node::SetParameterTag(std::uint32_t position, bool tag) {
   if (position < parameters_.size()) parameters_[position].tag = tag;
 }
 
+void Node::SetParameterSource(std::uint32_t position, std::int32_t sourceId, std::int64_t sourceStamp) {
+  if (position >= parameters_.size()) return;
+  parameters_[position].sourceId = sourceId;
+  parameters_[position].sourceStamp = sourceStamp;
+}
+
 void Node::AddParameter(std::uint32_t id, std::string name, std::int32_t kind) {
   parameters_.push_back(Parameter{.id = id, .name = std::move(name), .kind = kind});
 }

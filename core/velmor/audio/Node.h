@@ -86,6 +86,9 @@ class Node {
   virtual bool GetParameterTag(std::uint32_t position) const;
   // Sets the tag of the entry at that position; ignored outside the list.
   virtual void SetParameterTag(std::uint32_t position, bool tag);
+  // Records the sender's bookkeeping of the latest SetParameterEvent in the entry at that
+  // position; ignored outside the list. Rendering thread, before the event's block renders.
+  void SetParameterSource(std::uint32_t position, std::int32_t sourceId, std::int64_t sourceStamp);
   virtual std::uint64_t GetLatency() const { return 0; }
   // True for kinds whose latency can change (they then call NotifyLatencyChanged).
   virtual bool HasLatency() const { return false; }
