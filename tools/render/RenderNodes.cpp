@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "velmor/audio/GainNode.h"
+#include "velmor/audio/IsolatorEQNode.h"
+#include "velmor/audio/PassThroughNode.h"
 #include "velmor/audio/ProcessWithEvents.h"
+#include "velmor/audio/SingleParameterNode.h"
 
 namespace velmor::render {
 
@@ -86,12 +90,26 @@ bool LatencyNode::Process(ChannelSet& slice) {
   return true;
 }
 
+namespace {
+
+// The engine's own stereo node kinds, under the keys their controllers use.
+std::shared_ptr<audio::Node> CreateStereoNode(const std::string& key, std::int32_t nodeId) {
+  if (key == "passThrough") return std::make_shared<audio::PassThroughNode>(nodeId, key);
+  if (key == "gain") return std::make_shared<audio::GainNode>(nodeId, key);
+  if (key == "pan") return std::make_shared<audio::PanNode>(nodeId, key);
+  if (key == "comboFilter") return std::make_shared<audio::ComboFilterNode>(nodeId, key);
+  if (key == "isolatorEQ") return std::make_shared<audio::IsolatorEQNode>(nodeId, key);
+  return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<audio::Node> CreateNode(const std::string& key, std::int32_t nodeId, std::uint32_t channels) {
   if (channels == 0) channels = 2;
   if (key == "render.gain") return std::make_shared<GainNode>(nodeId, channels);
   if (key == "render.mixer") return std::make_shared<MixerNode>(nodeId, channels);
   if (key == "render.latency") return std::make_shared<LatencyNode>(nodeId, channels);
-  return nullptr;
+  return channels == 2 ? CreateStereoNode(key, nodeId) : nullptr;
 }
 
 }  // namespace velmor::render

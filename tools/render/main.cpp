@@ -39,7 +39,9 @@ Graph description (node ids are positions in "nodes", from 0):
   "type" is "audio" (default) or "event"; "channels": n stands for n mono connections on
   consecutive ports; ports default to 0. Parameters are set before the node goes live.
   Keys: render.gain (parameter 1 Gain), render.mixer (2 x channels inputs summed pairwise
-  into channels outputs), render.latency (parameter 1 Latency in frames, reported).
+  into channels outputs), render.latency (parameter 1 Latency in frames, reported); the
+  engine's stereo nodes: passThrough, gain (1 Gain), pan (1 Position), comboFilter (1 Value),
+  isolatorEQ (1-3 Low/Mid/HighGain, 4-6 Low/Mid/HighKill).
 
 Script:
   {"actions": [

@@ -97,6 +97,23 @@ TEST_F(VelmorRenderTest, RendersChainsMixesFadesEventsAndDisabledNodesIdenticall
       << json;
 }
 
+TEST_F(VelmorRenderTest, TheEnginesNodesRenderUnderTheirKeys) {
+  ASSERT_TRUE(filesystem::WriteFile(Path("engine.json"), R"({
+    "nodes": [{"key": "passThrough"}, {"key": "gain", "parameters": {"1": 0.5}}, {"key": "isolatorEQ"}],
+    "connections": [{"from": 0, "to": 1, "channels": 2}, {"from": 1, "to": 2, "channels": 2}],
+    "input": 0, "output": 2})"));
+  ASSERT_EQ(Render("--graph " + Path("engine.json") + " --input " + Path("in.wav") +
+                   " --block-size 64 --output " + Path("engine.wav")),
+            0)
+      << filesystem::ReadFile(Path("stderr.txt"));
+  std::string error;
+  const auto output = ReadWav(Path("engine.wav"), error);
+  ASSERT_TRUE(output) << error;
+  ASSERT_EQ(output->channels.size(), 2u);
+  // A constant through the isolator's all-pass settles on the constant times the gain.
+  EXPECT_NEAR(output->channels[1].back(), 0.5F, 1e-3);
+}
+
 TEST_F(VelmorRenderTest, BadInputFailsWithAMessage) {
   ASSERT_TRUE(filesystem::WriteFile(Path("bad.json"), R"({"nodes": [{"key": "render.nothing"}], "output": 0})"));
   struct Case {
