@@ -7,11 +7,16 @@
 #include "model/AudioNode.h"
 #include "model/ChannelStrip.h"
 #include "model/ChokeGroup.h"
+#include "model/CompressorNode.h"
 #include "model/CoreDataGroup.h"
 #include "model/CurveSequence.h"
 #include "model/DeckNodes.h"
 #include "model/Decks.h"
 #include "model/Devices.h"
+#include "model/Effect.h"
+#include "model/EffectNodes.h"
+#include "model/EffectSlot.h"
+#include "model/EffectsUnit.h"
 #include "model/KeyFrame.h"
 #include "model/Library.h"
 #include "model/MacroNodes.h"
@@ -57,32 +62,38 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<audio::model::BasicLimiterNode>("basicLimiter");
   factory.Register<audio::model::BiquadFilterNode>("biquadFilter");
   factory.Register<audio::model::BooleanMacroNode>("booleanMacro");
-  // "brakeEffects", "braker"
+  factory.Register<audio::model::BrakeEffectsNode>("brakeEffects");
+  factory.Register<audio::model::BrakerNode>("braker");
   factory.Register<audio::model::CacheNode>("cacheNode");
   factory.Register<ChannelStrip>("channelStrip");
   factory.Register<audio::model::ChokeGroup>("chokeGroup");
   // "clip"
   factory.Register<AudioDeckColorCollection>("audioDeckColorCollection");
   factory.Register<audio::model::ComboFilterNode>("comboFilter");
-  // "compressor"
+  factory.Register<CompressorNode>("compressor");
   factory.Register<audio::model::Connection>("connection");
-  // "crusher"
+  factory.Register<audio::model::CrusherNode>("crusher");
   factory.Register<CurveSequence>("curveSequence");
   factory.Register<data::CoreDataGroup>("core");
   factory.Register<DeckChannel>("deckChannel");
-  // "delayEffects", "delayLineNode", "delay"
+  factory.Register<audio::model::DelayEffectsNode>("delayEffects");
+  factory.Register<audio::model::DelayLineNode>("delayLineNode");
+  factory.Register<audio::model::DelayNode>("delay");
   factory.Register<Devices>("devices");
   factory.Register<DrumsDeck>("drumsDeck");
-  // "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue", "echo", "effect"
+  // "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue"
+  factory.Register<audio::model::EchoNode>("echo");
+  factory.Register<Effect>("effect");
   factory.Register<audio::model::EffectMacroNode>("effectMacro");
-  // "effectSlot", "effectsUnit"
+  factory.Register<EffectSlot>("effectSlot");
+  factory.Register<EffectsUnit>("effectsUnit");
   factory.Register<EffectSwitchNode>("effectSwitch");
-  // "flanger"
+  factory.Register<audio::model::FlangerNode>("flanger");
   factory.Register<audio::model::GainNode>("gain");
   factory.Register<audio::model::GraphInNode>("graphIn");
   factory.Register<audio::model::GraphOutNode>("out");
   factory.Register<InstrumentDeck>("instrumentDeck");
-  // "irConvolutionReverb"
+  factory.Register<audio::model::IRConvolutionReverbNode>("irConvolutionReverb");
   factory.Register<audio::model::IsolatorEQNode>("isolatorEQ");
   factory.Register<KeyFrame>("keyFrame");
   factory.Register<audio::model::LevelMeterNode>("levelMeter");
@@ -93,7 +104,8 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<audio::model::SampleMetronomeNode>("sampleMetronome");
   factory.Register<Metadata>("metadata");
   factory.Register<MasterChannel>("masterChannel");
-  // "modDelayEffects", "modulatedFilter"
+  factory.Register<audio::model::ModDelayEffectsNode>("modDelayEffects");
+  factory.Register<audio::model::ModulatedFilterNode>("modulatedFilter");
   factory.Register<MidiDevice>("midiDevice");
   factory.Register<Mixer>("mixer");
   factory.Register<MuteSoloNode>("muteSolo");
@@ -109,7 +121,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Pattern>("pattern");
   factory.Register<audio::model::PassThroughNode>("passThrough");
   factory.Register<PerformanceData>("performance");
-  // "phaser"
+  factory.Register<audio::model::PhaserNode>("phaser");
   factory.Register<PluginDeck>("pluginDeck");
   factory.Register<PluginInstance>("pluginInstance");
   factory.Register<PluginNode>("plugin");
@@ -122,7 +134,9 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Project>("project");
   factory.Register<audio::model::Range>("range");
   factory.Register<audio::model::RecorderNode>("recorder");
-  // "recordingClip", "repeaterEffects", "reverb"
+  // "recordingClip"
+  factory.Register<audio::model::RepeaterEffectsNode>("repeaterEffects");
+  factory.Register<audio::model::ReverbNode>("reverb");
   factory.Register<audio::model::Rule>("rule");
   factory.Register<audio::model::Sample>("sample");
   factory.Register<SourceDeck>("sourceDeck");

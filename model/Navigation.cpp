@@ -2,9 +2,13 @@
 
 #include "model/AudioGraph.h"
 #include "model/ChannelStrip.h"
+#include "model/CompressorNode.h"
 #include "model/CurveSequence.h"
 #include "model/DeckNodes.h"
 #include "model/Decks.h"
+#include "model/Effect.h"
+#include "model/EffectSlot.h"
+#include "model/EffectsUnit.h"
 #include "model/KeyFrame.h"
 #include "model/MacroNodes.h"
 #include "model/MixerNodes.h"
@@ -206,6 +210,20 @@ audio::model::Node* FindValueNode(const data::Data& value) {
   if (group == nullptr) return nullptr;
   if (auto* node = dynamic_cast<audio::model::Node*>(group)) return node;
   return FindNodeAncestor(*group);
+}
+
+ChildRange<EffectsUnit> EffectsUnitChildren(const data::DataGroup& group) {
+  return Children<EffectsUnit>(group, "effectsUnit");
+}
+
+ChildRange<EffectSlot> EffectSlotChildren(const data::DataGroup& group) {
+  return Children<EffectSlot>(group, "effectSlot");
+}
+
+Effect* GetEffect(const data::DataGroup& group) { return group.GetTypedChild<Effect>("effect", 0); }
+
+CompressorNode* GetCompressor(const data::DataGroup& group) {
+  return group.GetTypedChild<CompressorNode>("compressor", 0);
 }
 
 }  // namespace velmor::tidewheel::model

@@ -32,9 +32,13 @@ namespace velmor::tidewheel::model {
 class AudioGraph;
 class AudioTrackChannel;
 class ChannelStrip;
+class CompressorNode;
 class CurveSequence;
 class DeckChannel;
 class DrumsDeck;
+class Effect;
+class EffectSlot;
+class EffectsUnit;
 class InstrumentDeck;
 class MasterChannel;
 class MuteSoloNode;
@@ -192,5 +196,12 @@ AudioGraph* FindAudioGraphAncestor(const data::Data& node);
 // The node that owns a parameter value: the value's group when that is a node, else the
 // nearest node above it; null for a value without a group or without a node above it.
 audio::model::Node* FindValueNode(const data::Data& value);
+
+// The effects units and effect slots of the group, in order.
+ChildRange<EffectsUnit> EffectsUnitChildren(const data::DataGroup& group);
+ChildRange<EffectSlot> EffectSlotChildren(const data::DataGroup& group);
+// The effect of a slot and the compressor of an effect.
+Effect* GetEffect(const data::DataGroup& group);
+CompressorNode* GetCompressor(const data::DataGroup& group);
 
 }  // namespace velmor::tidewheel::model

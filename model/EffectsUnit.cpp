@@ -1,0 +1,110 @@
+#include "model/EffectsUnit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/CommandParameters.h"
+#include "model/EffectSlot.h"
+#include "model/ValueDeclarations.h"
+#include "velmor/data/DataValueTypes.h"
+#include "velmor/data/NodeConnections.h"
+
+namespace velmor::tidewheel::model {
+
+namespace {
+
+constexpr int kStereo = 2;
+constexpr std::int32_t kHighestBeatsMultiplier = 11;
+constexpr const char* kInvalidSlotCount = "Missing or invalid 'num_effect_slots'";
+
+void Link(data::DataGroup& from, data::DataGroup& to) {
+  audio::model::ConnectNodes(from, to, audio::model::ConnectionType::Audio, kStereo, {});
+}
+
+void Unlink(data::DataGroup& from, data::DataGroup& to) {
+  audio::model::DisconnectNodes(from, to, audio::model::ConnectionType::Audio, kStereo, {});
+}
+
+}  // namespace
+
+EffectsUnit::EffectsUnit()
+    : NodeGroup(
+          "effectsUnit", "Represents a unit for effects for the sampler",
+          {{"effectSlot", Cardinality::Many}, {"connection", Cardinality::Many}, {"passThrough", Cardinality::One}}),
+      beatsMultiplier_(DeclareSavedUndoableValue(*this, "BeatsMultiplier", std::int32_t{7},
+                                                 "The index of the current beats multiplier value")) {
+  SetLinearRange(*beatsMultiplier_, 0, kHighestBeatsMultiplier, 7);
+  AddCommand("DecrementBeats", "Decrease the effects unit beats value", "id-command-effects-unit-beats-decrement",
+             &EffectsUnit::HandleDecrementBeats);
+  AddCommand("IncrementBeats", "Increase the effects unit beats value", "id-command-effects-unit-beats-increment",
+             &EffectsUnit::HandleIncrementBeats);
+  AddCommand("SetNumEffectSlots", "Sets the number of effect slots, adding or removing slots from the end as necessary",
+             &EffectsUnit::HandleSetNumEffectSlots);
+  AddCommand(
+      "LoadEffectToFirstAvailableSlot", "Loads the provided effect to the first available slot in this effect unit",
+      "id-command-effects-unit-load-to-first-available-slot", &EffectsUnit::HandleLoadEffectToFirstAvailableSlot);
+}
+
+EffectsUnit::~EffectsUnit() = default;
+
+data::DataGroup* EffectsUnit::ChainTail() const {
+  const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
+  return slots.empty() ? GetChild("passThrough", 0) : slots.back();
+}
+
+void EffectsUnit::SetNumEffectSlots(int count) {
+  while (static_cast<int>(GetChildren("effectSlot").size()) < count) AddSlot();
+  while (static_cast<int>(GetChildren("effectSlot").size()) > std::max(count, 0)) RemoveLastSlot();
+}
+
+void EffectsUnit::AddSlot() {
+  data::DataGroup* tail = ChainTail();
+  if (tail != nullptr) Unlink(*tail, *this);
+  data::DataGroup* slot = AddChild(EffectSlot::MakeForChain());
+  if (tail != nullptr) Link(*tail, *slot);
+  Link(*slot, *this);
+}
+
+void EffectsUnit::RemoveLastSlot() {
+  const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
+  data::DataGroup* last = slots.back();
+  data::DataGroup* before = slots.size() > 1 ? slots[slots.size() - 2] : GetChild("passThrough", 0);
+  Unlink(*last, *this);
+  if (before != nullptr) {
+    Unlink(*before, *last);
+    Link(*before, *this);
+  }
+  RemoveChild(last, nullptr);
+}
+
+void EffectsUnit::StepBeatsMultiplier(int step, const data::CallerID& caller) {
+  const std::int32_t next = std::clamp(beatsMultiplier_->Get() + step, 0, kHighestBeatsMultiplier);
+  beatsMultiplier_->Set(next, &caller);
+}
+
+data::CommandResponse EffectsUnit::HandleDecrementBeats(const data::DataCommand&, const data::CallerID& caller) {
+  StepBeatsMultiplier(-1, caller);
+  return data::CommandResponse{};
+}
+
+data::CommandResponse EffectsUnit::HandleIncrementBeats(const data::DataCommand&, const data::CallerID& caller) {
+  StepBeatsMultiplier(1, caller);
+  return data::CommandResponse{};
+}
+
+data::CommandResponse EffectsUnit::HandleSetNumEffectSlots(const data::DataCommand& command, const data::CallerID&) {
+  const auto count = IntParameter(command, "num_effect_slots");
+  if (!count || *count < 0 || *count > kMaxEffectSlots) return data::CommandResponse::InvalidCommand(kInvalidSlotCount);
+  SetNumEffectSlots(*count);
+  return data::CommandResponse{};
+}
+
+data::CommandResponse EffectsUnit::HandleLoadEffectToFirstAvailableSlot(const data::DataCommand& command,
+                                                                        const data::CallerID&) {
+  const auto path = TextParameter(command, "effect_path");
+  if (!path) return data::CommandResponse::InvalidCommand("Missing or invalid 'effect_path'");
+  LoadEffectToFirstAvailableSlotCallbacks.Invoke(*path);
+  return data::CommandResponse{};
+}
+
+}  // namespace velmor::tidewheel::model
