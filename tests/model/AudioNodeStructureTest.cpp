@@ -93,10 +93,6 @@ class AudioNodeStructureTest : public testing::AudioNodeFixture {
   data::DataValueBase* ValueAt(const std::string& endpoint) {
     return dynamic_cast<data::DataValueBase*>(graph->FindByEndpoint(endpoint));
   }
-  // Sends "SetData" to the value through the registry, as automation clients do.
-  testing::Answer SetData(const data::DataValueBase& value, const std::string& json) {
-    return Send(Endpoint(value), "SetData", R"({"data":)" + json + "}");
-  }
   // Sends a number above and one below the value's range: each is held at the range's bound,
   // which the "MAX" and "MIN" presets give.
   template <typename T>
@@ -207,13 +203,6 @@ TEST_F(AudioNodeStructureTest, GroupsAdmitTheirDeclaredChildren) {
 }
 
 // A value set through the registry to the sent JSON reads back as the expected text.
-struct ClampCase {
-  std::string key;
-  std::string value;
-  std::string sent;
-  std::string expected;
-};
-
 TEST_F(AudioNodeStructureTest, SetDataThroughTheRegistryClampsIntoTheRange) {
   const std::vector<ClampCase> cases = {
       {"trim", "Gain", "10", testing::Num(std::pow(10.0, 0.6))},
@@ -237,14 +226,7 @@ TEST_F(AudioNodeStructureTest, SetDataThroughTheRegistryClampsIntoTheRange) {
       {"sampler", "GlideDuration", "6", testing::Num(5)},
       {"biquadFilter", "Q", "0", testing::Num(0.0001)},
   };
-  for (const ClampCase& test : cases) {
-    SCOPED_TRACE(test.key + "." + test.value + " := " + test.sent);
-    data::DataGroup* group = AddToTree(Make(test.key));
-    data::DataValueBase* value = group->GetValue(test.value);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(SetData(*value, test.sent), testing::kSuccess);
-    EXPECT_EQ(value->ToString(), test.expected);
-  }
+  ExpectSetDataReadsBack(cases);
 }
 
 // Sends the two texts to the value and expects it held at its range's bounds.

@@ -81,6 +81,30 @@ class AudioNodeFixture : public ModelFixture {
   // The node's endpoint as the registry resolves it.
   std::string Endpoint(const data::Data& node) const { return node.GetEndpoint(core.get()).value_or(""); }
 
+  // Sends "SetData" to the value through the registry, as automation clients do.
+  Answer SetData(const data::DataValueBase& value, const std::string& json) {
+    return Send(Endpoint(value), "SetData", R"({"data":)" + json + "}");
+  }
+
+  // A value of a new group of the key, the JSON sent to it and the text it then holds.
+  struct ClampCase {
+    std::string key;
+    std::string value;
+    std::string sent;
+    std::string expected;
+  };
+  // Sends each case through the registry to a new group in the tree.
+  void ExpectSetDataReadsBack(const std::vector<ClampCase>& cases) {
+    for (const ClampCase& test : cases) {
+      SCOPED_TRACE(test.key + "." + test.value + " := " + test.sent);
+      data::DataGroup* group = AddToTree(Make(test.key));
+      data::DataValueBase* value = group->GetValue(test.value);
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(SetData(*value, test.sent), kSuccess);
+      EXPECT_EQ(value->ToString(), test.expected);
+    }
+  }
+
   data::DataGroupFactory factory;
   AudioGraph* graph = nullptr;
 };

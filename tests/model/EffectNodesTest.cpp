@@ -339,10 +339,6 @@ class EffectNodesTest : public testing::AudioNodeFixture {
     document.Parse(serialization.Serialize(group).c_str());
     return document;
   }
-
-  testing::Answer SetData(const data::DataValueBase& value, const std::string& json) {
-    return Send(Endpoint(value), "SetData", R"({"data":)" + json + "}");
-  }
 };
 
 TEST_F(EffectNodesTest, EveryEffectNodeDeclaresItsValueTableAndWritesItInOrder) {
@@ -387,13 +383,6 @@ TEST_F(EffectNodesTest, EveryEffectNodeDeclaresItsValueTableAndWritesItInOrder) 
 }
 
 // A value set through the registry to the sent JSON reads back as the expected text.
-struct ClampCase {
-  std::string key;
-  std::string value;
-  std::string sent;
-  std::string expected;
-};
-
 TEST_F(EffectNodesTest, SetDataClampsIntoEachNodesOwnRange) {
   using testing::Num;
   const std::vector<ClampCase> cases = {
@@ -422,14 +411,7 @@ TEST_F(EffectNodesTest, SetDataClampsIntoEachNodesOwnRange) {
       {"repeaterEffects", "BeatsTimeInSeconds", "20", Num(16)},
       {"braker", "Beats", "2", "4"},
   };
-  for (const ClampCase& test : cases) {
-    SCOPED_TRACE(test.key + "." + test.value + " := " + test.sent);
-    data::DataGroup* group = AddToTree(Make(test.key));
-    data::DataValueBase* value = group->GetValue(test.value);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(SetData(*value, test.sent), testing::kSuccess);
-    EXPECT_EQ(value->ToString(), test.expected);
-  }
+  ExpectSetDataReadsBack(cases);
 }
 
 }  // namespace

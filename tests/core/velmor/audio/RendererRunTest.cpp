@@ -19,6 +19,21 @@ using velmor::testing::LogCapture;
 
 class RendererRunTest : public testing::RendererFixture {
  protected:
+  // Input (0) → a node of the given latency (1) → mixer (2), and input → mixer's second pair.
+  // Returns the latency node.
+  std::shared_ptr<render::LatencyNode> BuildUnequalBranches(double latency) {
+    auto late = Add<render::LatencyNode>(1, 2);
+    late->SetParameterImmediately(1, latency);
+    AddGain(0);
+    Add<render::MixerNode>(2, 2);
+    graph.graphInputs.insert(0);
+    graph.graphOutputs.insert(2);
+    ConnectStereo(0, 1);
+    ConnectStereo(1, 2);
+    ConnectStereo(0, 2, 2);
+    Build();
+    return late;
+  }
   void FeedConstant(std::int32_t nodeId, float value) {
     for (const std::uint64_t b : renderer->GraphInputBuffers().at(nodeId)) std::fill_n(renderer->Buffer(b), kFrames, value);
   }
@@ -138,16 +153,7 @@ TEST_F(RendererRunTest, ConnectionFadesRunOnceAndTellTheOwnerOnce) {
 }
 
 TEST_F(RendererRunTest, UnequalBranchesMeetAligned) {
-  auto late = Add<render::LatencyNode>(1, 2);
-  late->SetParameterImmediately(1, 100);
-  AddGain(0);
-  Add<render::MixerNode>(2, 2);
-  graph.graphInputs.insert(0);
-  graph.graphOutputs.insert(2);
-  ConnectStereo(0, 1);
-  ConnectStereo(1, 2);
-  ConnectStereo(0, 2, 2);
-  Build();
+  BuildUnequalBranches(100);
   StartPool(4);
 
   // The delay line fills and crossfades to its delay first.
@@ -169,16 +175,7 @@ TEST_F(RendererRunTest, UnequalBranchesMeetAligned) {
 }
 
 TEST_F(RendererRunTest, AGrowingDelayLineIsANewLineThatTakesOverTheOldHistoryWhenInstalled) {
-  auto late = Add<render::LatencyNode>(1, 2);
-  late->SetParameterImmediately(1, 300);
-  AddGain(0);
-  Add<render::MixerNode>(2, 2);
-  graph.graphInputs.insert(0);
-  graph.graphOutputs.insert(2);
-  ConnectStereo(0, 1);
-  ConnectStereo(1, 2);
-  ConnectStereo(0, 2, 2);
-  Build();
+  const auto late = BuildUnequalBranches(300);
   for (int cycle = 0; cycle < 20; ++cycle) RunCycleInline();
   const auto old = graph.GetConnectionDelay(AudioLink(0, 0, 2, 2))->line;
   ASSERT_EQ(old->GetDelay(), 300u);
