@@ -1,6 +1,7 @@
 // The audio graph's renderer on the "Audio Graph" pool: a fused chain, a fan of single-node jobs
 // into a mixer on 1, 2 and 4 workers, a two-thread semaphore ping-pong to compare hand-offs
-// with, and the heap use of render threads over 10,000 cycles with fades and delay lines.
+// with, and the heap use and mutex locks of render threads over 10,000 cycles with fades and
+// delay lines.
 // The 256-frame block period at 48 kHz is 5.33 ms: "period_fraction" is the share of it a cycle
 // takes.
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "HeapUseCount.h"
+#include "LockUseCount.h"
 #include "render/RenderNodes.h"
 #include "velmor/audio/AudioGraph.h"
 #include "velmor/audio/Renderer.h"
@@ -28,18 +30,25 @@ constexpr double kRate = 48000.0;
 constexpr double kPeriodSeconds = kFrames / kRate;
 
 std::atomic<std::uint64_t> gRenderThreadHeapUse{0};
+std::atomic<std::uint64_t> gRenderThreadLocks{0};
 
-// Counts a worker's heap use from its start until it stops.
+// Counts a worker's heap use and mutex locks from its start until it stops.
 class CountingWorker : public velmor::thread::HighPerformanceThreadPool::ThreadLifetimeObserver {
  public:
-  void ThreadStarted() override { count_.emplace(); }
+  void ThreadStarted() override {
+    count_.emplace();
+    locks_.emplace();
+  }
   void ThreadStopped() override {
     gRenderThreadHeapUse += count_->Count();
+    gRenderThreadLocks += locks_->Count();
     count_.reset();
+    locks_.reset();
   }
 
  private:
   std::optional<velmor::device::testing::ScopedHeapUseCount> count_;
+  std::optional<velmor::bench::ScopedLockUseCount> locks_;
 };
 
 // A graph, one plan of it and a pool, run cycle by cycle from the benchmark's thread.
@@ -92,7 +101,7 @@ void ReportPeriodFraction(benchmark::State& state) {
 void BM_FusedChainOf1000Nodes(benchmark::State& state) {
   Plan plan;
   for (std::int32_t id = 0; id < 1000; ++id) {
-    plan.Add("render.gain", 2);
+    plan.Add("passThrough", 2);
     if (id > 0) {
       plan.Connect(id - 1, 0, id, 0);
       plan.Connect(id - 1, 1, id, 1);
@@ -175,6 +184,7 @@ void BM_CyclesWithFadesAndDelayLines(benchmark::State& state) {
     plan.Stop();
 
     gRenderThreadHeapUse = 0;
+    gRenderThreadLocks = 0;
     plan.Start(4, true);
     std::uint64_t driverHeapUse = 0;
     {
@@ -184,6 +194,7 @@ void BM_CyclesWithFadesAndDelayLines(benchmark::State& state) {
     }
     plan.Stop();
     state.counters["render_thread_allocations"] = static_cast<double>(gRenderThreadHeapUse.load());
+    state.counters["render_thread_mutex_locks"] = static_cast<double>(gRenderThreadLocks.load());
     state.counters["driver_allocations"] = static_cast<double>(driverHeapUse);
   }
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <boost/lockfree/queue.hpp>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -64,10 +62,10 @@ class HighPerformanceThreadPool::Thread {
     return true;
   }
 
+  // Lock-free (a futex wait), so that a render thread that wakes another takes no lock.
   void Wake() {
-    std::lock_guard lock(mutex_);
-    wake_ = true;
-    condition_.notify_all();
+    wake_.store(1, std::memory_order_release);
+    wake_.notify_one();
   }
 
  protected:
@@ -94,21 +92,18 @@ class HighPerformanceThreadPool::Thread {
     if (!os::SetCurrentThreadPriority(priority)) VELMOR_LOG_INFO(Thread) << "SetThreadPriority() failed.";
   }
 
-  // A wake that arrives before the wait is kept in the flag, so it is not lost.
+  // A wake that arrives before the wait is kept in the flag, so it is not lost; each wait
+  // takes the flag back atomically.
   void WaitForWork() {
-    std::unique_lock lock(mutex_);
     if (!running_) return;
-    condition_.wait(lock, [this] { return wake_; });
-    wake_ = false;
+    while (wake_.exchange(0, std::memory_order_acq_rel) == 0) wake_.wait(0, std::memory_order_acquire);
   }
 
   HighPerformanceThreadPool& pool_;
   std::atomic<bool> running_{false};
   std::int32_t priority_;
   std::thread handle_;
-  std::mutex mutex_;
-  bool wake_ = false;
-  std::condition_variable condition_;
+  std::atomic<int> wake_{0};
   std::uint64_t index_;
   std::unique_ptr<ThreadLifetimeObserver> observer_;
 };
