@@ -126,13 +126,7 @@ void ComboFilter::Process(ChannelSet& set) {
 
 void ComboFilter::ApplyPositionSettings() {
   settings_ = ComputeSettings(position_);
-  Settings applied = settings_;
-  if (mixSmoothing_) {
-    applied.lowPassWet = lowPass_.GetWet();
-    applied.highPassWet = highPass_.GetWet();
-    mixFading_ = applied.lowPassWet != settings_.lowPassWet || applied.highPassWet != settings_.highPassWet;
-  }
-  ApplySettings(applied);
+  ApplySettings(SmoothedWet(0.0));
 }
 
 void ComboFilter::ProcessFrameByFrame(ChannelSet& set, double next) {

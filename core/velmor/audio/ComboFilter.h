@@ -48,7 +48,8 @@ class ComboFilter : public SignalProcessor {
   double NextPosition(std::uint64_t frames) const;
   void ProcessFrameByFrame(ChannelSet& set, double next);
   Settings SmoothedWet(double rate);
-  // The settings of the position reached, the wet amounts left where smoothing has them.
+  // The settings of the position reached, the wet amounts left where smoothing has them (a
+  // smoothing step of 0).
   void ApplyPositionSettings();
   void BlendCrossfade(ChannelSet& set, const ChannelSet& scratch, std::uint64_t startPosition);
 

@@ -8,7 +8,7 @@ namespace velmor::audio {
 ScopedCacheStrategy::ScopedCacheStrategy(AudioCacheStore& store, const std::shared_ptr<AudioCache>& cache,
                                          std::shared_ptr<CacheStrategy> strategy)
     : store_(store), cache_(cache), strategy_(std::move(strategy)) {
-  store_.AddStrategy(cache->GetIdentifier(), strategy_);
+  if (cache) store_.AddStrategy(cache->GetIdentifier(), strategy_);
 }
 
 ScopedCacheStrategy::~ScopedCacheStrategy() {

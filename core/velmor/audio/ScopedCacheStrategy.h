@@ -10,7 +10,8 @@ class CacheStrategy;
 
 // Keeps a strategy attached to a cache in the store for exactly as long as it lives. It keeps
 // the strategy alive but not the cache: once the cache is gone, nothing is detached. Main
-// thread; the store must outlive it. The store logs a refused attach or detach.
+// thread; the store must outlive it. The store logs a refused attach or detach; without a cache
+// nothing is attached.
 class ScopedCacheStrategy {
  public:
   ScopedCacheStrategy(AudioCacheStore& store, const std::shared_ptr<AudioCache>& cache,

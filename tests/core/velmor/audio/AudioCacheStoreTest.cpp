@@ -324,7 +324,8 @@ TEST_F(AudioCacheStoreTest, AScopedStrategyStaysAttachedWhileItLivesAndNeverOutl
                                                       std::make_shared<RegionCacheStrategy>(CacheStrategy::NORMAL));
   cache.reset();
   orphan.reset();
-  EXPECT_TRUE(log.Messages(logging::channel::Audio).empty()) << "no call into the store once the cache is gone";
+  { const ScopedCacheStrategy none(*store_, nullptr, std::make_shared<RegionCacheStrategy>(CacheStrategy::NORMAL)); }
+  EXPECT_TRUE(log.Messages(logging::channel::Audio).empty()) << "no call into the store without a cache";
 }
 
 TEST_F(AudioCacheStoreTest, AddingAStrategyIsLoggedWhenTheAudioChannelIsVerbose) {
