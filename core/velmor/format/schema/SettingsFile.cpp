@@ -1,5 +1,6 @@
 #include "velmor/format/schema/SettingsFile.h"
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,8 @@ namespace {
 using tidewheel::model::Settings;
 
 constexpr UserFileType kType = UserFileType::Settings;
+// A settings file is a few kilobytes; anything this large is not one, and is not read into memory.
+constexpr std::uint64_t kMaxFileBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -31,7 +34,11 @@ SettingsFile::SettingsFile(UserFileSchema& schema, data::DataResources& resource
 std::unique_ptr<Settings> SettingsFile::Read() {
   auto settings = std::make_unique<Settings>();
   if (!filesystem::Exists(path_)) return settings;
-  if (ReadInto(*settings, filesystem::ReadFile(path_))) return settings;
+  if (filesystem::GetFileSize(path_) > kMaxFileBytes) {
+    VELMOR_LOG_ERROR(Engine) << "Failed to read settings file: it is larger than 16 MiB";
+  } else if (ReadInto(*settings, filesystem::ReadFile(path_))) {
+    return settings;
+  }
   // The failed read may have set some values already: every value takes its default instead.
   keepBeforeSave_ = true;
   return std::make_unique<Settings>();
@@ -97,8 +104,11 @@ std::string SettingsFile::WriteText(Settings& settings) {
 bool SettingsFile::KeepUnreadableFile() {
   const std::string copy = path_ + ".bak";
   if (filesystem::Exists(path_)) {
-    const std::string text = filesystem::ReadFile(path_);
-    if (text.size() != filesystem::GetFileSize(path_) || !filesystem::WriteFile(copy, text)) {
+    // Copied in chunks: the file may be too large to read whole.
+    const bool copied = (!filesystem::Exists(copy) || filesystem::Remove(copy)) &&
+                        filesystem::CopyFileWithProgress(path_, copy, [] { return false; }, [](double) {}) ==
+                            filesystem::Status::Success;
+    if (!copied) {
       VELMOR_LOG_ERROR(Engine) << "Could not keep the unreadable settings file as " << copy;
       return false;
     }

@@ -101,6 +101,19 @@ TEST_F(SettingsFileTest, AnyOtherExceptionWhileReadingIsAnErrorAndGivesTheDefaul
   EXPECT_TRUE(log.Contains(Engine, Severity::Error, "Failed to read settings file: out of script memory"));
 }
 
+TEST_F(SettingsFileTest, AFileTooLargeForSettingsIsNotReadAndIsKeptAsideWhole) {
+  Put(R"({"version": 23, "preferred_audio_sample_rate": 48000.0})");
+  const std::uint64_t size = 17 * 1024 * 1024;
+  std::filesystem::resize_file(path_, size);  // sparse: nothing is written
+  velmor::testing::LogCapture log;
+  const auto settings = file_.Read();
+  EXPECT_EQ(Rate(*settings), 44100.0);
+  EXPECT_TRUE(log.Contains(Engine, Severity::Error, "Failed to read settings file: it is larger than 16 MiB"));
+  ASSERT_TRUE(file_.Save(*settings));
+  EXPECT_EQ(std::filesystem::file_size(backup_), size);
+  EXPECT_EQ(Contents(path_), "{\n\t\"version\": 23\n}\n");
+}
+
 TEST_F(SettingsFileTest, AFailedWriteLeavesTheFileAsItWas) {
   Put(R"({"version": 23, "quantize": false})");
   const auto settings = file_.Read();
