@@ -1,12 +1,15 @@
 #include "model/GroupTypes.h"
 
 #include "model/Application.h"
+#include "model/Arrangement.h"
 #include "model/AssetListViewColumn.h"
+#include "model/AudioClipPlaybackParameters.h"
 #include "model/AudioDevice.h"
 #include "model/AudioGraph.h"
 #include "model/AudioNode.h"
 #include "model/ChannelStrip.h"
 #include "model/ChokeGroup.h"
+#include "model/Clip.h"
 #include "model/CompressorNode.h"
 #include "model/CoreDataGroup.h"
 #include "model/CurveSequence.h"
@@ -40,6 +43,7 @@
 #include "model/SelectedDeck.h"
 #include "model/SequenceBinding.h"
 #include "model/Settings.h"
+#include "model/Track.h"
 #include "model/TrackChannel.h"
 #include "velmor/data/Connection.h"
 #include "velmor/data/DataGroupFactory.h"
@@ -50,9 +54,9 @@ namespace velmor::tidewheel::model {
 // is registered here, at its place in the table, together with its group.
 void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Application>("application");
-  // "arrangement"
+  factory.Register<Arrangement>("arrangement");
   factory.Register<AssetListViewColumn>("assetListViewColumn");
-  // "audioClipPlaybackParameters"
+  factory.Register<AudioClipPlaybackParameters>("audioClipPlaybackParameters");
   factory.Register<AudioDevice>("audioDevice");
   factory.Register<AudioGraph>("audioGraph");
   factory.Register<audio::model::AudioRecorder>("audioRecorder");
@@ -67,7 +71,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<audio::model::CacheNode>("cacheNode");
   factory.Register<ChannelStrip>("channelStrip");
   factory.Register<audio::model::ChokeGroup>("chokeGroup");
-  // "clip"
+  factory.Register<Clip>("clip");
   factory.Register<AudioDeckColorCollection>("audioDeckColorCollection");
   factory.Register<audio::model::ComboFilterNode>("comboFilter");
   factory.Register<CompressorNode>("compressor");
@@ -134,7 +138,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Project>("project");
   factory.Register<audio::model::Range>("range");
   factory.Register<audio::model::RecorderNode>("recorder");
-  // "recordingClip"
+  factory.Register<RecordingClip>("recordingClip");
   factory.Register<audio::model::RepeaterEffectsNode>("repeaterEffects");
   factory.Register<audio::model::ReverbNode>("reverb");
   factory.Register<audio::model::Rule>("rule");
@@ -153,7 +157,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Settings>("settings");
   // "audioDeckOutputConnections"
   factory.Register<audio::model::ThreeBandEQNode>("threeBandEQ");
-  // "track"
+  factory.Register<Track>("track");
   factory.Register<audio::model::TrimNode>("trim");
   factory.Register<audio::model::Voice>("voice");
 }

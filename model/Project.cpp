@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/CommandParameters.h"
 #include "model/NoteSequence.h"
@@ -131,6 +132,8 @@ std::vector<NoteSequence*> Project::GetNoteSequences() const {
 }
 
 AudioGraph* Project::GetAudioGraph() const { return GetTypedChild<AudioGraph>("audioGraph", 0); }
+
+Arrangement* Project::GetArrangement() const { return GetTypedChild<Arrangement>("arrangement", 0); }
 
 std::string Project::MakeUniqueSceneName(const std::string& desired) const {
   std::unordered_set<std::string> taken;

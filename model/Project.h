@@ -15,6 +15,7 @@ class DataValue;
 
 namespace velmor::tidewheel::model {
 
+class Arrangement;
 class AudioGraph;
 class NoteSequence;
 class Scene;
@@ -33,6 +34,8 @@ class Project : public data::DataGroup {
   std::vector<NoteSequence*> GetNoteSequences() const;
   // The "audioGraph" child, or null.
   AudioGraph* GetAudioGraph() const;
+  // The "arrangement" child, or null.
+  Arrangement* GetArrangement() const;
   // The desired name when no scene is named so, else its first free numbered form ("Verse"
   // gives "Verse 2"). Main thread.
   std::string MakeUniqueSceneName(const std::string& desired) const;
