@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "velmor/format/SchemaEntries.h"
+#include "velmor/format/schema/ChannelStripTable.h"
 #include "velmor/format/schema/EnumFormats.h"
 #include "velmor/format/schema/InstrumentTable.h"
+#include "velmor/format/schema/ProjectTable.h"
 #include "velmor/format/schema/SettingsTable.h"
 
 namespace velmor::format {
@@ -26,6 +28,18 @@ const UserFileSchemaEntry& UserFileSchema::SettingsTable() { return GetTable(Tab
 
 const UserFileSchemaEntry& UserFileSchema::InstrumentTable() {
   return GetTable(Table::Instrument, BuildInstrumentTable);
+}
+
+const UserFileSchemaEntry& UserFileSchema::ProjectTable() { return GetTable(Table::Project, BuildProjectTable); }
+
+const UserFileSchemaEntry& UserFileSchema::SceneTable() { return GetTable(Table::Scene, BuildSceneTable); }
+
+const UserFileSchemaEntry& UserFileSchema::ChannelStripTable() {
+  return GetTable(Table::ChannelStrip, BuildChannelStripTable);
+}
+
+const UserFileSchemaEntry& UserFileSchema::EffectSlotTable() {
+  return GetTable(Table::EffectSlot, BuildEffectSlotTable);
 }
 
 const UserFileSchemaEntry& UserFileSchema::GetTable(Table table, const Builder& build) {

@@ -27,7 +27,14 @@ namespace velmor::format {
 class UserFileSchema {
  public:
   // The tables a schema can hold, one slot each.
-  enum class Table : std::size_t { Settings = 0, Instrument = 1 };
+  enum class Table : std::size_t {
+    Settings = 0,
+    Instrument = 1,
+    Project = 2,
+    Scene = 3,
+    ChannelStrip = 4,
+    EffectSlot = 5
+  };
   static constexpr std::size_t kTableSlots = 28;
 
   // Registers the built-in formats, then the enumeration formats. The migrator is not owned and
@@ -47,6 +54,12 @@ class UserFileSchema {
   // The root entries of the settings and instrument files' tables.
   const UserFileSchemaEntry& SettingsTable();
   const UserFileSchemaEntry& InstrumentTable();
+  // The root entries of a project file's top level and of its scene, channel strip and effect
+  // slot records.
+  const UserFileSchemaEntry& ProjectTable();
+  const UserFileSchemaEntry& SceneTable();
+  const UserFileSchemaEntry& ChannelStripTable();
+  const UserFileSchemaEntry& EffectSlotTable();
 
  private:
   using Builder = std::function<UserFileSchemaEntry(UserFileSchema&)>;
