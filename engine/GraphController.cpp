@@ -116,6 +116,8 @@ void GraphController::Tick() {
   }
   retained_.remove_if([](const std::shared_ptr<audio::Node>& node) { return node.use_count() == 1; });
   bindings_->FlushReports();
+  // Commands still on their way to the audio side keep the engine awake.
+  if (queues_.audio.HoldsCommands()) ResetIdleTimer();
 }
 
 std::size_t GraphController::RetainedNodeCount() const {

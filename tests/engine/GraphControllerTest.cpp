@@ -236,5 +236,23 @@ TEST_F(GraphControllerTest, ConnectionListenersHearOfTheirSourceNodesConnections
                                       "ConnectionListener must be registered before removing."}));
 }
 
+TEST_F(GraphControllerTest, EachDrainReportsTheBlocksChangesAndEvery255DrainsASummaryFollows) {
+  BuildChain();
+  Settle();
+  Audio().OnParameterChanged(99, 1, 5.0);  // no such node in the plan: dropped, not counted
+  Audio().ProcessParameterChanges();
+  EXPECT_EQ(Audio().ChangeTotal(), 0u);
+  for (int i = 1; i <= 600; ++i) {
+    Audio().OnParameterChanged(2, 1, i);
+    Audio().ProcessParameterChanges();
+    queues.main.Process();
+  }
+  EXPECT_EQ(Audio().ChangeTotal(), 600u);
+  EXPECT_EQ(GainModelNodeValue(2).Get(), 600.0);
+  const auto [total, last] = controller->GetParameterBindings().LastSummary();
+  EXPECT_GT(total, 255);
+  EXPECT_EQ(static_cast<double>(total), last) << "the summary comes with the drain that completes it";
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine
