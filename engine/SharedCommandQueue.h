@@ -69,6 +69,8 @@ class SharedCommandQueue : public thread::TransactionalFifo {
 
   const std::string& GetName() const { return queue_.GetName(); }
   // Producer thread only.
+  bool HoldsCommands() const { return queue_.HoldsCommands(); }
+  // Producer thread only.
   std::uint64_t GetCapacity() const { return queue_.GetCapacity(); }
 
  private:

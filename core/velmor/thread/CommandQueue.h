@@ -41,6 +41,8 @@ class CommandQueue : public TransactionalFifo {
   void CommitTransaction() override;
 
   const std::string& GetName() const { return name_; }
+  // Producer thread only: whether commands wait to run, published or in an open transaction.
+  bool HoldsCommands() const { return EndPosition() != readPosition_.load(); }
   // Producer thread only: the number of slots; the queue holds at most one command less.
   std::uint64_t GetCapacity() const { return capacity_; }
 

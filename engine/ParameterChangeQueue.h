@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+
+namespace velmor::tidewheel::engine {
+
+// The parameter changes DSP nodes report while they render, from any number of threads, until
+// the completion of the block drains them. A lock-free queue of fixed capacity behind a
+// reader/writer lock: pushers hold it shared, so they never wait for each other; a pusher that
+// finds the queue full takes it exclusive and replaces the queue by one of twice the capacity
+// (logged, since that allocates on a real-time thread), up to the lock-free queue's largest
+// capacity of 65534, where it drains the queue in place before pushing.
+class ParameterChangeQueue {
+ public:
+  struct Change {
+    std::uint32_t nodeId = 0;
+    std::uint32_t parameterId = 0;
+    double value = 0.0;
+  };
+  static constexpr std::uint16_t kInitialCapacity = 8192;
+  static constexpr std::uint16_t kMaximumCapacity = 65534;
+
+  // `drainAtCapacity` runs, under the exclusive lock, when a push finds the largest queue full;
+  // it must pop the queue empty with PopAllLocked.
+  // The warnings of growth go through the real-time log: pushers are rendering threads.
+  ParameterChangeQueue(std::uint16_t capacity, std::function<void()> drainAtCapacity);
+  ~ParameterChangeQueue();
+  ParameterChangeQueue(const ParameterChangeQueue&) = delete;
+  ParameterChangeQueue& operator=(const ParameterChangeQueue&) = delete;
+
+  // Any thread.
+  void Push(const Change& change);
+  // Runs the function under the shared lock: the single consumer at a time drains there with
+  // PopAllLocked, and the queue cannot be replaced meanwhile.
+  template <typename Function>
+  void WithSharedLock(Function function) {
+    std::shared_lock lock(mutex_);
+    function();
+  }
+  // Pops every change, oldest first; under the lock, shared or exclusive.
+  template <typename Function>
+  void PopAllLocked(Function function) {
+    Change change;
+    while (TryPopLocked(change)) function(change);
+  }
+
+  std::uint16_t Capacity() const { return capacity_; }
+
+ private:
+  class Queue;
+
+  bool TryPopLocked(Change& change);
+  void GrowOrDrainLocked();
+
+  std::shared_mutex mutex_;
+  std::unique_ptr<Queue> queue_;
+  std::uint16_t capacity_;
+  std::function<void()> drainAtCapacity_;
+};
+
+}  // namespace velmor::tidewheel::engine
