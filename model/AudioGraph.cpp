@@ -1,13 +1,26 @@
 #include "model/AudioGraph.h"
 
+#include "model/Connections.h"
 #include "model/Decks.h"
 #include "model/Navigation.h"
 #include "model/TrackChannel.h"
-#include "velmor/data/NodeConnections.h"
+#include "model/ValueDeclarations.h"
+#include "velmor/data/DataValueTypes.h"
 
 namespace velmor::tidewheel::model {
 
-AudioGraph::AudioGraph() : NodeGroup("audioGraph", "Audio graph group", data::ALLOW_ANY_CHILDREN) {}
+AudioGraph::AudioGraph()
+    : NodeGroup("audioGraph", "Audio graph group", data::ALLOW_ANY_CHILDREN),
+      graphDiagram_(DeclareTransientValue(*this, "GraphDiagram", std::string(),
+                                          "A description of the audio graph in json format. This is only populated "
+                                          "after the `GenerateGraphDiagram` command is executed")),
+      audioProcessingLatency_(DeclareTransientValue(
+          *this, "AudioProcessingLatency", std::int32_t{0},
+          "The processing latency in samples introduced in the Engine due to internal Node latencies.")),
+      engineIdle_(DeclareTransientValue(*this, "EngineIdle", false, "Whether or not the engine is idle.")),
+      audioCaptureOffset_(DeclareTransientValue(*this, "AudioCaptureOffset", std::int32_t{0},
+                                                "The final audio capture offset in samples derived from the "
+                                                "AudioRoundTripLatency and UserAudioCaptureOffset.")) {}
 
 AudioGraph::~AudioGraph() = default;
 
@@ -17,11 +30,13 @@ std::vector<DeckChannel*> AudioGraph::GetDeckChannels() const {
 
 audio::model::Connection* AudioGraph::AddConnection(const data::DataGroup& from, const data::DataGroup& to,
                                                     int fromPort, int toPort, audio::model::ConnectionType type) {
-  return AppendChild(*this, audio::model::MakeConnection(from, to, type, fromPort, toPort));
+  return audio::model::AddConnection(*this, from, to, fromPort, toPort, type);
 }
 
-AudioTrackChannel* AudioGraph::InsertAudioTrackChannel(std::unique_ptr<AudioTrackChannel> channel) {
+TrackChannel* AudioGraph::InsertTrackChannel(std::unique_ptr<TrackChannel> channel) {
   return AppendChild(*this, std::move(channel));
 }
+
+std::size_t AudioGraph::GetDeckChannelCount() const { return GetChildCount("deckChannel"); }
 
 }  // namespace velmor::tidewheel::model

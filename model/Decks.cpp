@@ -43,25 +43,6 @@ bool LiesUnder(const data::Data& node, const data::DataGroup& top) {
 
 }  // namespace
 
-DeckChannel::DeckChannel()
-    : NodeGroup("deckChannel", "Deck channel group",
-                {{"drumsDeck", Cardinality::One},
-                 {"instrumentDeck", Cardinality::One},
-                 {"pluginDeck", Cardinality::One},
-                 {"sourceDeck", Cardinality::One},
-                 {"effectsUnit", Cardinality::Many},
-                 {"channelStrip", Cardinality::One},
-                 {"cacheNode", Cardinality::One},
-                 {"connection", Cardinality::Many}}) {
-  DeclareUndoableValue(*this, "Type", std::string(), "Type of this deck channel, Drums/Sample/Instrument/Plugin.");
-  DeclareTransientValue(*this, "Armed", false,
-                        "Whether the deck is armed for input or not. Currently based on selection and must not set "
-                        "manually.");
-  DeclareTransientValue(*this, "ViewOrder", std::int32_t{0}, "The view order of this deck relative to other decks.");
-}
-
-DeckChannel::~DeckChannel() = default;
-
 SourceDeck::SourceDeck()
     : NodeGroup("sourceDeck", "Source deck group",
                 {{"sampler", Cardinality::One},
@@ -138,35 +119,6 @@ bool DrumsDeck::IsPadParameter(data::Id valueId, int padIndex) const {
   if (pad == nullptr) pad = FindEnclosing(*value, *this, "drumsPlaybackControlNodeCue");
   return pad != nullptr && pad->GetParent()->GetChildIndex(*pad) == padIndex;
 }
-
-InstrumentDeck::InstrumentDeck()
-    : NodeGroup("instrumentDeck", "Instrument deck group",
-                {{"sampler", Cardinality::One}, {"connection", Cardinality::Many}}) {
-  DeclareTransientValue(*this, "MissingContent", false, "Whether content is missing from the instrument deck");
-  DeclareTransientValue(*this, "PendingInstrumentFilePath", std::string(),
-                        "The instrument file path to load from. Will be set in the process of loading of an "
-                        "instrument and empty at all other times. Use SetInstrument() to load an instrument, rather "
-                        "than modifying this directly.");
-  DeclareUndoableValue(*this, "InstrumentFilePath", std::string(),
-                       "The instrument file path of the currently loaded instrument. Use SetInstrument() to load an "
-                       "instrument, rather than modifying this directly.");
-  DeclareUndoableValue(*this, "PlayInKey", true,
-                       "Indicates whether the instrument should play all notes in a key/scale.");
-  DeclareUndoableValue(*this, "ApplySampleEnvelopesOnLoad", false,
-                       "Whether we should apply the sample specific envelopes on instrument load or just apply the "
-                       "envelope from this Instrument Deck");
-}
-
-InstrumentDeck::~InstrumentDeck() = default;
-
-PluginDeck::PluginDeck()
-    : NodeGroup("pluginDeck", "Plugin deck group",
-                {{"connection", Cardinality::Many}, {"gain", Cardinality::Many}, {"plugin", Cardinality::One}}) {
-  DeclareSavedUndoableValue(*this, "PlayInKey", true,
-                            "Indicates whether the Plugin should play all notes in a key/scale.");
-}
-
-PluginDeck::~PluginDeck() = default;
 
 data::DataGroup* GetDeck(const DeckChannel& channel) {
   for (const char* key : {"drumsDeck", "instrumentDeck", "pluginDeck", "sourceDeck"}) {

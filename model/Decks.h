@@ -4,19 +4,14 @@
 #include <vector>
 
 #include "model/AudioNode.h"
+#include "model/DeckChannel.h"
+#include "model/InstrumentDeck.h"
+#include "model/PluginDeck.h"
 #include "velmor/data/Id.h"
 
 namespace velmor::tidewheel::model {
 
 class ChannelStrip;
-
-// One deck slot of the audio graph: exactly one deck (its "Type" tells which), the channel
-// strip the deck plays into, and the channel's connections.
-class DeckChannel : public audio::model::NodeGroup {
- public:
-  DeckChannel();
-  ~DeckChannel() override;
-};
 
 // The sample deck: a source song cut onto pads. Its sampler's slots are the pads followed by
 // the source slot; channel strips and sample playback controls sit at the pads' indexes.
@@ -52,20 +47,6 @@ class DrumsDeck : public audio::model::NodeGroup {
   // nearest enclosing channel strip, or else its nearest enclosing playback control cue, is
   // the pad-index-th of its key among its siblings.
   bool IsPadParameter(data::Id valueId, int padIndex) const;
-};
-
-// Plays an instrument file through its sampler.
-class InstrumentDeck : public audio::model::NodeGroup {
- public:
-  InstrumentDeck();
-  ~InstrumentDeck() override;
-};
-
-// Plays a hosted plug-in through its plug-in node.
-class PluginDeck : public audio::model::NodeGroup {
- public:
-  PluginDeck();
-  ~PluginDeck() override;
 };
 
 // The deck of the channel: its first child of "drumsDeck", "instrumentDeck", "pluginDeck" and

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "model/CommandParameters.h"
+#include "model/Connections.h"
 #include "model/EffectCatalogue.h"
 #include "model/MacroNodes.h"
 #include "model/MixerNodes.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/NodeConnections.h"
+#include "velmor/filesystem/Paths.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::tidewheel::model {
@@ -33,9 +35,8 @@ bool IsPluginPath(const std::string& path) {
 
 // A preset name is a plain file name: not empty, no folder parts, no control characters.
 bool IsPresetName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](char c) { return c == '/' || std::iscntrl(static_cast<unsigned char>(c)) != 0; });
+  return filesystem::IsFileNameComponent(name) &&
+         std::none_of(name.begin(), name.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) != 0; });
 }
 
 template <typename T>
@@ -154,13 +155,7 @@ void EffectSlot::UnloadEffect(const data::CallerID* caller) {
 
 void EffectSlot::RemoveWithConnections(data::DataGroup& child, const data::CallerID* caller) {
   // Connections to a node that is gone would dangle in the slot and pile up with each load.
-  const data::Id id(child.GetId());
-  for (data::DataGroup* group : GetChildren("connection")) {
-    auto* connection = dynamic_cast<audio::model::Connection*>(group);
-    if (connection != nullptr && (connection->From().Get() == id || connection->To().Get() == id)) {
-      RemoveChild(connection, caller);
-    }
-  }
+  audio::model::RemoveNodeConnections(*this, child, caller);
   RemoveChild(&child, caller);
 }
 

@@ -130,11 +130,11 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<PluginInstance>("pluginInstance");
   factory.Register<PluginNode>("plugin");
   factory.Register<PluginParameter>("pluginParameter");
-  // "pluginParameters"
+  factory.Register<PluginParameters>("pluginParameters");
   factory.Register<audio::model::PostEffectNode>("postEffect");
   factory.Register<audio::model::PreEffectNode>("preEffect");
   factory.Register<Preview>("preview");
-  // "previewGain"
+  factory.Register<PreviewGainNode>("previewGain");
   factory.Register<Project>("project");
   factory.Register<audio::model::Range>("range");
   factory.Register<audio::model::RecorderNode>("recorder");
@@ -155,7 +155,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   // "scrubbing"
   factory.Register<SequenceBinding>("sequenceBinding");
   factory.Register<Settings>("settings");
-  // "audioDeckOutputConnections"
+  factory.Register<AudioDeckOutputConnections>("audioDeckOutputConnections");
   factory.Register<audio::model::ThreeBandEQNode>("threeBandEQ");
   factory.Register<Track>("track");
   factory.Register<audio::model::TrimNode>("trim");

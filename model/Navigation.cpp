@@ -3,6 +3,7 @@
 #include "model/AudioGraph.h"
 #include "model/ChannelStrip.h"
 #include "model/CompressorNode.h"
+#include "velmor/data/Connection.h"
 #include "model/CurveSequence.h"
 #include "model/DeckNodes.h"
 #include "model/Decks.h"
@@ -225,5 +226,41 @@ Effect* GetEffect(const data::DataGroup& group) { return group.GetTypedChild<Eff
 CompressorNode* GetCompressor(const data::DataGroup& group) {
   return group.GetTypedChild<CompressorNode>("compressor", 0);
 }
+
+EffectsUnit* GetEffectsUnit(const data::DataGroup& group, int index) {
+  return group.GetTypedChild<EffectsUnit>("effectsUnit", index);
+}
+
+std::vector<EffectSlot*> GetEffectSlots(const data::DataGroup& group) {
+  return TypedChildren<EffectSlot>(group, "effectSlot");
+}
+
+std::vector<ChannelStrip*> GetChannelStrips(const data::DataGroup& group) {
+  return TypedChildren<ChannelStrip>(group, "channelStrip");
+}
+
+std::vector<audio::model::SamplePlaybackControlNode*> GetSamplePlaybackControlNodes(const data::DataGroup& group) {
+  return TypedChildren<audio::model::SamplePlaybackControlNode>(group, "samplePlaybackControlNode");
+}
+
+audio::model::PreEffectNode* GetPreEffect(const data::DataGroup& group) {
+  return group.GetTypedChild<audio::model::PreEffectNode>("preEffect", 0);
+}
+
+audio::model::PostEffectNode* GetPostEffect(const data::DataGroup& group) {
+  return group.GetTypedChild<audio::model::PostEffectNode>("postEffect", 0);
+}
+
+ChildRange<audio::model::Connection> ConnectionChildren(const data::DataGroup& group) {
+  return Children<audio::model::Connection>(group, "connection");
+}
+
+SourceDeck* FindSourceDeckAncestor(const data::Data& node) { return FindAncestor<SourceDeck>(node); }
+
+DrumsDeck* FindDrumsDeckAncestor(const data::Data& node) { return FindAncestor<DrumsDeck>(node); }
+
+PluginDeck* FindPluginDeckAncestor(const data::Data& node) { return FindAncestor<PluginDeck>(node); }
+
+InstrumentDeck* FindInstrumentDeckAncestor(const data::Data& node) { return FindAncestor<InstrumentDeck>(node); }
 
 }  // namespace velmor::tidewheel::model

@@ -14,10 +14,13 @@ namespace velmor::audio::model {
 class AudioInput;
 class BooleanMacroNode;
 class ComboFilterNode;
+class Connection;
 class EffectMacroNode;
 class LevelNode;
 class Node;
 class PanNode;
+class PostEffectNode;
+class PreEffectNode;
 class Sample;
 class SamplePlaybackControlNode;
 class SamplerNode;
@@ -203,5 +206,18 @@ ChildRange<EffectSlot> EffectSlotChildren(const data::DataGroup& group);
 // The effect of a slot and the compressor of an effect.
 Effect* GetEffect(const data::DataGroup& group);
 CompressorNode* GetCompressor(const data::DataGroup& group);
+
+// The channel strips, effects units and effect slots as the deck-channel operations walk them.
+EffectsUnit* GetEffectsUnit(const data::DataGroup& group, int index);
+std::vector<EffectSlot*> GetEffectSlots(const data::DataGroup& group);
+std::vector<ChannelStrip*> GetChannelStrips(const data::DataGroup& group);
+std::vector<audio::model::SamplePlaybackControlNode*> GetSamplePlaybackControlNodes(const data::DataGroup& group);
+audio::model::PreEffectNode* GetPreEffect(const data::DataGroup& group);
+audio::model::PostEffectNode* GetPostEffect(const data::DataGroup& group);
+ChildRange<audio::model::Connection> ConnectionChildren(const data::DataGroup& group);
+SourceDeck* FindSourceDeckAncestor(const data::Data& node);
+DrumsDeck* FindDrumsDeckAncestor(const data::Data& node);
+PluginDeck* FindPluginDeckAncestor(const data::Data& node);
+InstrumentDeck* FindInstrumentDeckAncestor(const data::Data& node);
 
 }  // namespace velmor::tidewheel::model

@@ -44,6 +44,14 @@ Scene::~Scene() = default;
 
 std::vector<Pattern*> Scene::GetPatterns() const { return TypedChildren<Pattern>(*this, "pattern"); }
 
+void Scene::ResetLoop(const CallerID* caller) {
+  const auto alive = GetLifetime();
+  if (!(loopStart_->Get() == 0.0)) loopStart_->Set(0.0, caller);
+  if (alive.expired()) return;
+  const double length = length_->Get();
+  if (!(loopEnd_->Get() == length)) loopEnd_->Set(length, caller);
+}
+
 CommandResponse Scene::HandleSetLength(const DataCommand& command, const CallerID& caller) {
   double length = 0.0;
   if (!command.GetParameter("length", length)) {

@@ -28,6 +28,9 @@ class Scene : public data::DataGroup {
 
   // The "pattern" children in child order.
   std::vector<Pattern*> GetPatterns() const;
+  // The loop spans the whole scene again: LoopStart 0 and LoopEnd the length, each set only
+  // when it differs (a NaN differs).
+  void ResetLoop(const data::CallerID* caller);
 
   data::DataValue<std::string>& Name() const { return *name_; }
   data::DataValue<Color>& SceneColor() const { return *color_; }

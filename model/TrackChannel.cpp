@@ -32,11 +32,21 @@ TrackChannel::TrackChannel(std::string typeKey, std::vector<ChildType> ownChildT
                         "120BPM). This data value should never be changed at runtime.");
   DeclareTransientValue(*this, "AutomatableParameters", std::unordered_set<data::Id>{},
                         "The list of automatable track parameters in this channel in ids");
-  DeclareTransientValue(*this, "SelectedAutomatableParameterId", data::Id{},
-                        "Currently selected automatable parameter for the track channel");
+  selectedAutomatableParameterId_ =
+      DeclareTransientValue(*this, "SelectedAutomatableParameterId", data::Id{},
+                            "Currently selected automatable parameter for the track channel");
 }
 
 TrackChannel::~TrackChannel() = default;
+
+void TrackChannel::SelectLevelGainAutomation() {
+  const data::Data* gain = FindByEndpoint("channelStrip.level.Gain");
+  if (gain == nullptr) {
+    selectedAutomatableParameterId_->Set(data::Id{}, nullptr);
+    return;
+  }
+  selectedAutomatableParameterId_->Set(data::Id(gain->GetId()), nullptr, true);
+}
 
 AudioTrackChannel::AudioTrackChannel()
     : TrackChannel("audioTrackChannel", {{"sampler", Cardinality::One},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/AudioNode.h"
+#include "velmor/data/Id.h"
 
 namespace velmor::audio::model {
 class Sample;
@@ -23,8 +24,15 @@ class TrackChannel : public audio::model::NodeGroup {
  public:
   ~TrackChannel() override;
 
+  // Points "SelectedAutomatableParameterId" at the channel strip's level gain, recorded for
+  // undo; at -1, unrecorded, when the channel has no such value.
+  void SelectLevelGainAutomation();
+
  protected:
   TrackChannel(std::string typeKey, std::vector<ChildType> ownChildTypes);
+
+ private:
+  data::DataValue<data::Id>* selectedAutomatableParameterId_;
 };
 
 // The channel of an audio track: the track's sampler with one slot and one playback control

@@ -248,10 +248,10 @@ TEST_F(AudioNodeOperationsTest, AudioGraphAppendsConnectionsAndTrackChannels) {
   EXPECT_EQ(connection->To().Get(), data::Id(to->GetId()));
   EXPECT_EQ(connection->ToPort().Get(), 3);
   EXPECT_EQ(connection->Type().Get(), audio::model::ConnectionType::Event);
-  graph->InsertAudioTrackChannel(MakeAs<AudioTrackChannel>("audioTrackChannel"));
-  auto* second = graph->InsertAudioTrackChannel(MakeAs<AudioTrackChannel>("audioTrackChannel"));
+  graph->InsertTrackChannel(MakeAs<AudioTrackChannel>("audioTrackChannel"));
+  TrackChannel* second = graph->InsertTrackChannel(MakeAs<AudioTrackChannel>("audioTrackChannel"));
   EXPECT_EQ(GetAudioTrackChannels(*graph).back(), second);
-  EXPECT_EQ(second->ClipNoteCounter(), 0);
+  EXPECT_EQ(graph->GetDeckChannelCount(), 0u);
 }
 
 TEST_F(AudioNodeOperationsTest, DecksAreFoundThroughTheirChannels) {

@@ -79,6 +79,9 @@ const std::vector<std::pair<std::string, std::type_index>>& KeyTypes() {
       {"plugin", typeid(PluginNode)},
       {"pluginInstance", typeid(PluginInstance)},
       {"pluginParameter", typeid(PluginParameter)},
+      {"pluginParameters", typeid(PluginParameters)},
+      {"previewGain", typeid(PreviewGainNode)},
+      {"audioDeckOutputConnections", typeid(AudioDeckOutputConnections)},
       {"preview", typeid(Preview)},
       {"muteSolo", typeid(MuteSoloNode)},
       {"effectSwitch", typeid(EffectSwitchNode)},
@@ -190,7 +193,7 @@ TEST_F(AudioNodeStructureTest, GroupsAdmitTheirDeclaredChildren) {
       {"masterChannel", "connection", true, true},
       {"audioTrackChannel", "samplePlaybackControlNode", true, true},
       {"deckChannel", "sourceDeck", true, false},
-      {"deckChannel", "effectsUnit", true, true},
+      {"deckChannel", "effectsUnit", true, false},
       {"sourceDeck", "channelStrip", true, true},
       {"plugin", "pluginInstance", true, false},
   };

@@ -12,6 +12,7 @@
 #include "model/AudioGraph.h"
 #include "model/GroupTypes.h"
 #include "velmor/data/DataGroupFactory.h"
+#include "velmor/data/DataGroupSerializationJSON.h"
 #include "velmor/data/DataValueTypes.h"
 
 namespace velmor::tidewheel::model::testing {
@@ -107,6 +108,18 @@ class AudioNodeFixture : public ModelFixture {
 
   data::DataGroupFactory factory;
   AudioGraph* graph = nullptr;
+};
+
+// The fixture with the factory and a JSON serialiser given to the whole tree, as the model
+// gives them: child insertions and removals are then recorded for undo, and groups copy.
+class SerializedAudioNodeFixture : public AudioNodeFixture {
+ protected:
+  SerializedAudioNodeFixture() : serialization(false, true, factory, nullptr) {
+    core->SetFactory(&factory);
+    core->SetSerializer(&serialization);
+  }
+
+  data::DataGroupSerializationJSON serialization;
 };
 
 }  // namespace velmor::tidewheel::model::testing

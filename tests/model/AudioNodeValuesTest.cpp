@@ -306,6 +306,90 @@ std::vector<FlaggedValueSpec> TrackChannelRows(std::vector<FlaggedValueSpec> own
        own}));
 }
 
+std::string Texts(const std::vector<std::string>& texts) {
+  return data::ValueTraits<std::vector<std::string>>::ToString(texts);
+}
+
+std::vector<FlaggedValueSpec> DeckChannelRows() {
+  return NodeGroupRows({
+      Row("Name", "", kTransient, "Name of this deck channel"),
+      Row("Renamed", "0", kTransient, "Whether the deck had been renamed"),
+      Row("Type", "", kTransient, "Type of this deck channel, Drums/Sample/Instrument/Plugin."),
+      Row("Parameters", "", kBoth, "The list of automatable deck parameters in this channel in ids"),
+      Row("PadParameters", "", kBoth, "The list of automatable pad parameters in this channel in ids"),
+      Row("SelectedAutomationParameter", "channelStrip.level.Gain", kBoth,
+          "The endpoint of the selected automated deck parameter"),
+      Row("PadAutomationViewIndex", "-1", kBoth, "The index of the pad whose automation is currently shown."),
+      Row("SelectedPadAutomationParameters", Texts(std::vector<std::string>(16)), kBoth,
+          "The endpoints of the selected automated pad parameters"),
+      Row("Height", Num(1.7976931348623157e308), kBoth,
+          "Height of resizable deck channels (with piano roll sequence) in the view when expanded"),
+      Row("StepsPerQuarterNote", "4", kBoth, "The number of steps displayed per quarter note for the deck"),
+      Row("Armed", "0", kBoth,
+          "Whether the deck is armed for input or not. Currently based on selection and must not set manually."),
+      Row("GrooveAmount", Num(0), kTransient,
+          "The amount of the groove to apply to sequences in this deck, from 0.0 to 1.0"),
+      Row("AvailableGrooveTemplates", Texts({"16", "8"}), kBoth,
+          "The current available groove templates that can be applied to a deck."),
+      Row("SelectedGrooveTemplate", "16", kTransient, "The active groove template."),
+      Row("ViewOrder", "0", kBoth, "The view order of this deck relative to other decks."),
+      Row("BarModeEnabled", "0", kBoth, "Whether or not to use the bar mode view for automation parameters."),
+      Row("DeckSourcePropertiesChanged", "0", kBoth, "Whether any of current deck source properties has changed."),
+      Row("WaveformViewDetailLevels", Nums({197.5}), kBoth,
+          "A fixed set of numbers that defines the detail levels of the waveform view (normalised to 120BPM). This "
+          "data value should never be changed at runtime."),
+  });
+}
+
+std::vector<FlaggedValueSpec> InstrumentDeckRows() {
+  const char* const path =
+      "The instrument file path of the currently loaded instrument. Use SetInstrument() to load an instrument, "
+      "rather than modifying this directly.";
+  return NodeGroupRows({
+      Row("Empty", "1", kTransient, "Whether the deck is empty"),
+      Row("MissingContent", "0", kBoth, "Whether content is missing from the instrument deck"),
+      Row("PendingInstrumentFilePath", "", kBoth,
+          "The instrument file path to load from. Will be set in the process of loading of an instrument and empty at "
+          "all other times. Use SetInstrument() to load an instrument, rather than modifying this directly."),
+      Row("InstrumentFilePath", "", kTransient, path),
+      Row("FailedToLoad", "0", kTransient, "Whether the instrument failed to load on its most recent attempt."),
+      Row("InstrumentName", "", kTransient, "The name of the instrument"),
+      Row("BackgroundImageFilePath", "", kTransient, "The absolute path to the background image file"),
+      Row("ForegroundImageFilePath", "", kTransient, "The absolute path to the foreground image file"),
+      Row("Attack", Num(0), kTransient, "The attack applied to each sample in seconds"),
+      Row("Release", Num(0), kTransient,
+          "How quickly (in seconds) the volume fades down to 0 after a stop note event is received"),
+      Row("MinimumAttack", Num(0), kBoth, "The minimum attack time in seconds"),
+      Row("MinimumRelease", Num(0.003), kBoth, "The minimum release time in seconds"),
+      Row("PadPressed", "", kBoth, "A vector indicating whether the pad at the i'th index is pressed"),
+      Row("PitchSemitoneOffset", Num(0), kTransient, "The pitch shift value in semitones (for detune)"),
+      Row("PlayInKey", "1", kTransient, "Indicates whether the instrument should play all notes in a key/scale."),
+      Row("AutoChordEnabled", "0", kTransient, "Whether the instrument is in Auto Chord mode."),
+      Row("AutoChordType", "1", kTransient, "The type of the chord used for Auto Chords on this deck."),
+      Row("AutoChordTiming", Num(0), kTransient, "The amount of spacing between notes in the chord."),
+      Row("AutoChordVelocity", Num(0), kTransient,
+          "The velocity difference between the root note and last chord note."),
+      Row("GainCompensation", Num(-10), kTransient, "The gain (in dB) applied to instrument samples"),
+      Row("ContainsReleaseSamples", "0", kTransient,
+          "Whether the instrument deck contains release samples, which may impose certain restrictions on controls "
+          "(e.g. mono mode disabled, release knob disabled)"),
+      Row("ApplySampleEnvelopesOnLoad", "0", kTransient,
+          "Whether we should apply the sample specific envelopes on instrument load or just apply the envelope from "
+          "this Instrument Deck"),
+  });
+}
+
+// The sixteen colours of new audio decks as their bytes over 255, opaque.
+std::string PaletteText() {
+  const int bytes[16][3] = {{248, 130, 26}, {15, 136, 202}, {220, 29, 73},  {141, 198, 63},
+                            {219, 78, 39},  {23, 59, 162},  {43, 182, 115}, {192, 38, 38},
+                            {250, 195, 19}, {78, 182, 72},  {22, 48, 139},  {31, 173, 38},
+                            {206, 53, 158}, {29, 190, 189}, {0, 104, 56},   {71, 75, 160}};
+  std::vector<Color> colors;
+  for (const auto& rgb : bytes) colors.push_back({rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, 1.0});
+  return data::ValueTraits<std::vector<Color>>::ToString(colors);
+}
+
 std::vector<ValueTable> ChannelAndDeckTables() {
   return {
       {"audioTrackChannel",
@@ -316,13 +400,18 @@ std::vector<ValueTable> ChannelAndDeckTables() {
                 "Whether a recording will start in track when arrangement recording begins")})},
       {"masterChannel", TrackChannelRows({})},
       {"sceneTrackChannel", TrackChannelRows({})},
-      {"audioGraph", NodeGroupRows({})},
-      {"deckChannel",
-       NodeGroupRows({Row("Type", "", kTransient, "Type of this deck channel, Drums/Sample/Instrument/Plugin."),
-                      Row("Armed", "0", kBoth,
-                          "Whether the deck is armed for input or not. Currently based on selection and must not set "
-                          "manually."),
-                      Row("ViewOrder", "0", kBoth, "The view order of this deck relative to other decks.")})},
+      {"audioGraph",
+       NodeGroupRows({Row("GraphDiagram", "", kBoth,
+                          "A description of the audio graph in json format. This is only populated after the "
+                          "`GenerateGraphDiagram` command is executed"),
+                      Row("AudioProcessingLatency", "0", kBoth,
+                          "The processing latency in samples introduced in the Engine due to internal Node "
+                          "latencies."),
+                      Row("EngineIdle", "0", kBoth, "Whether or not the engine is idle."),
+                      Row("AudioCaptureOffset", "0", kBoth,
+                          "The final audio capture offset in samples derived from the AudioRoundTripLatency and "
+                          "UserAudioCaptureOffset.")})},
+      {"deckChannel", DeckChannelRows()},
       {"sourceDeck",
        NodeGroupRows({Row("SourceSongFilePath", "", kTransient, "The source song file path"),
                       Row("SourceSongBeingMoved", "0", kBoth, "Whether the source song file is being moved or not"),
@@ -335,33 +424,44 @@ std::vector<ValueTable> ChannelAndDeckTables() {
                       Row("TempoMap", "undefined", kNeither, "Serialized tempo map")})},
       {"drumsDeck", NodeGroupRows({Row("PlayInKey", "1", kNeither,
                                        "Indicates whether the Drums Deck should play all notes in a key/scale.")})},
-      {"instrumentDeck",
-       NodeGroupRows(
-           {Row("MissingContent", "0", kBoth, "Whether content is missing from the instrument deck"),
-            Row("PendingInstrumentFilePath", "", kBoth,
-                "The instrument file path to load from. Will be set in the process of loading of an "
-                "instrument and empty at all other times. Use SetInstrument() to load an instrument, rather "
-                "than modifying this directly."),
-            Row("InstrumentFilePath", "", kTransient,
-                "The instrument file path of the currently loaded instrument. Use SetInstrument() to load an "
-                "instrument, rather than modifying this directly."),
-            Row("PlayInKey", "1", kTransient, "Indicates whether the instrument should play all notes in a key/scale."),
-            Row("ApplySampleEnvelopesOnLoad", "0", kTransient,
-                "Whether we should apply the sample specific envelopes on instrument load or just apply the "
-                "envelope from this Instrument Deck")})},
-      {"pluginDeck", NodeGroupRows({Row("PlayInKey", "1", kNeither,
-                                        "Indicates whether the Plugin should play all notes in a key/scale.")})},
+      {"instrumentDeck", InstrumentDeckRows()},
+      {"pluginDeck",
+       NodeGroupRows({Row("AutoChordEnabled", "0", kNeither, "Indicates whether the Auto Chord is enabled for this deck."),
+                      Row("AutoChordType", "1", kNeither, "The type of the chord used for Auto Chords on this deck."),
+                      Row("AutoChordTiming", Num(0), kNeither, "The amount of spacing between notes in the chord."),
+                      Row("AutoChordVelocity", Num(0), kNeither,
+                          "The velocity difference between the root note and last chord note."),
+                      Row("PlayInKey", "1", kNeither, "Indicates whether the Plugin should play all notes in a key/scale."),
+                      Row("PadPressed", "", kBoth, "A vector indicating whether the pad at the i'th index is pressed")})},
       {"plugin", NodeRows({})},
-      {"pluginInstance", {Row("Path", "", kBoth, "The path to the plugin")}},
-      {"pluginParameter", {}},
+      {"pluginInstance",
+       {Row("InstanceAvailable", "0", kBoth, "Whether or not the associated audio plugin instance has been created"),
+        Row("FailedToLoad", "0", kBoth,
+            "Whether the plugin failed to load. Will never be true if InstanceAvailable is true."),
+        Row("Name", "", kBoth, "The name of the plugin"), Row("Path", "", kBoth, "The path to the plugin"),
+        Row("State", "", kBoth, "The last captured state of the plugin"),
+        Row("CurrentPresetName", "", kBoth, "The current preset program (if any) of the plugin"),
+        Row("WindowEnabled", "0", kBoth, "Indicates if the plugin window is enabled (but could be hidden)"),
+        Row("WindowPositionX", "15", kBoth, "The X position of the plugin window when it was last captured"),
+        Row("WindowPositionY", "50", kBoth, "The Y position of the plugin window when it was last captured"),
+        Row("Latency", "0", kBoth, "The amount of samples before the output signal is impacted by an input sample")}},
+      {"pluginParameters", {Row("NumberOfParameters", "0", kBoth, "Expected number of parameters in the list.")}},
+      {"pluginParameter",
+       {Row("Index", "-1", kBoth, "The index of this parameter in its parent plug-in's parameter list."),
+        Row("Value", Num(0), kTransient, "Value of this parameter."),
+        Row("Name", "", kBoth, "Display name of this parameter.")}},
       {"preview", NodeGroupRows({})},
+      {"previewGain", NodeRows({Row("Gain", Num(1), kBoth, kGain)})},
       {"muteSolo", NodeRows({Row("Muted", "0", kNeither, "Whether or not the channel is muted"),
                              Row("Soloed", "0", kNeither, "Whether or not the channel is soloed"),
                              Row("SoloedOut", "0", kNeither,
                                  "Whether or not the channel is soloed out because other channels were soloed")})},
       {"effectSwitch",
        NodeRows({Row("EffectOn", "0", kNeither, "Whether the effect switch routes the effect to the output or not")})},
-      {"audioDeckColorCollection", {}},
+      {"audioDeckOutputConnections", {}},
+      {"audioDeckColorCollection",
+       {Row("CurrentColorIndex", "0", kBoth, "The index of the next available color from the color palete"),
+        Row("Colors", PaletteText(), kBoth, "The list of colors we can assign to audio decks")}},
   };
 }
 

@@ -132,5 +132,16 @@ TEST_F(SceneFixture, PlayAsksEveryListenerButTheCallersOwn) {
   EXPECT_EQ(data::GetTypedValue<bool>(*player, "IsPlaying")->Get(), false) << "the engine keeps the play state";
 }
 
+TEST_F(SceneFixture, ResetLoopSpansTheWholeScene) {
+  scene->Length().Set(7680.0, &caller);
+  scene->LoopStart().Set(960.0, &caller);
+  scene->LoopEnd().Set(1920.0, &caller);
+  scene->ResetLoop(&caller);
+  EXPECT_EQ(scene->LoopStart().Get(), 0.0);
+  EXPECT_EQ(scene->LoopEnd().Get(), 7680.0);
+  scene->ResetLoop(&caller);
+  EXPECT_EQ(scene->LoopEnd().Get(), 7680.0);
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::model

@@ -191,4 +191,9 @@ bool IsRootPath(std::string_view path) {
   return os::MountPointOf(converted->string()) == Lexical(path).string();
 }
 
+bool IsFileNameComponent(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace velmor::filesystem

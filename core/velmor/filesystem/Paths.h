@@ -44,5 +44,8 @@ std::string UrlDecode(std::string_view text);
 bool IsAbsolute(std::string_view path);
 // Whether the path is the mount point of a file system ("/", "/media/usb").
 bool IsRootPath(std::string_view path);
+// Whether the name is one component of a path, usable as a file name inside a folder: not
+// empty, not "." or "..", without "/" and without NUL.
+bool IsFileNameComponent(std::string_view name);
 
 }  // namespace velmor::filesystem

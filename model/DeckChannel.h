@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/AudioNode.h"
+
+namespace velmor::tidewheel::model {
+
+// One deck channel of the audio graph: at most one deck (sample, drums, instrument or plug-in;
+// "Type" tells which), the channel strip the deck plays into, and the channel's view and
+// sequencing settings. Main thread only.
+class DeckChannel : public audio::model::NodeGroup {
+ public:
+  // The values "Type" holds besides the empty text of a channel without a deck.
+  static constexpr const char* kSample = "Sample";
+  static constexpr const char* kDrums = "Drums";
+  static constexpr const char* kInstrument = "Instrument";
+  static constexpr const char* kPlugin = "Plugin";
+  // What "SelectedPadAutomationParameters" holds per pad.
+  static constexpr std::size_t kPadCount = 16;
+
+  // Attached by the engine's selected-deck-channel context; "PreviewNote" plays through it.
+  class SelectedDeckChannelContextInterface : public data::DataGroup::ControllerInterface {
+   public:
+    // Plays a preview note on the channel; velocity 0 to 255.
+    virtual void PreviewNote(DeckChannel& channel, std::int32_t note, std::uint8_t velocity) = 0;
+  };
+
+  DeckChannel();
+  ~DeckChannel() override;
+
+  data::DataValue<std::string>& Name() const { return *name_; }
+  data::DataValue<bool>& Renamed() const { return *renamed_; }
+  data::DataValue<std::string>& Type() const { return *type_; }
+  data::DataValue<std::string>& SelectedAutomationParameter() const { return *selectedAutomationParameter_; }
+  data::DataValue<std::int32_t>& PadAutomationViewIndex() const { return *padAutomationViewIndex_; }
+  data::DataValue<std::vector<std::string>>& SelectedPadAutomationParameters() const {
+    return *selectedPadAutomationParameters_;
+  }
+  data::DataValue<double>& Height() const { return *height_; }
+  data::DataValue<std::int32_t>& StepsPerQuarterNote() const { return *stepsPerQuarterNote_; }
+  data::DataValue<double>& GrooveAmount() const { return *grooveAmount_; }
+  data::DataValue<std::string>& SelectedGrooveTemplate() const { return *selectedGrooveTemplate_; }
+  data::DataValue<bool>& DeckSourcePropertiesChanged() const { return *deckSourcePropertiesChanged_; }
+
+ private:
+  data::DataValue<std::string>* name_;
+  data::DataValue<bool>* renamed_;
+  data::DataValue<std::string>* type_;
+  data::DataValue<std::string>* selectedAutomationParameter_;
+  data::DataValue<std::int32_t>* padAutomationViewIndex_;
+  data::DataValue<std::vector<std::string>>* selectedPadAutomationParameters_;
+  data::DataValue<double>* height_;
+  data::DataValue<std::int32_t>* stepsPerQuarterNote_;
+  data::DataValue<double>* grooveAmount_;
+  data::DataValue<std::string>* selectedGrooveTemplate_;
+  data::DataValue<bool>* deckSourcePropertiesChanged_;
+};
+
+}  // namespace velmor::tidewheel::model
