@@ -64,9 +64,6 @@ class AudioGraph : public audio::model::NodeGroup {
   data::CallbackHandleList<std::string&, const std::string&> ReadDeckTypeCallbacks;
   // Load a deck file into a channel: (success flag, false on entry, to set; the channel; file path).
   data::CallbackHandleList<bool&, DeckChannel&, const std::string&> LoadDeckCallbacks;
-  // Fill a group the graph builds from its component template: (group, template path). When the
-  // call returns the group holds the template's values and children.
-  data::CallbackHandleList<data::DataGroup&, const std::string&> LoadComponentCallbacks;
   // Fired by the graph controller when it starts processing the graph, for the per-graph
   // controllers to prepare.
   data::CallbackHandleList<> GraphPreparedCallbacks;
