@@ -152,20 +152,21 @@ Arrangement::AudioDeckDeleterInterface* Arrangement::GetAudioDeckDeleterInterfac
 }
 
 CommandResponse Arrangement::HandlePlay(const DataCommand& command, const CallerID&) {
-  const auto play = BoolParameter(command, "play");
-  if (!play) return CommandResponse::InvalidCommand("The arrangement play state must be specified");
-  TransportInterface* transport = GetTransportInterface();
-  if (transport == nullptr) return NoInterface("transport");
-  transport->Play(*play);
-  return CommandResponse{};
+  return RunTransport(command, "play", "The arrangement play state must be specified", &TransportInterface::Play);
 }
 
 CommandResponse Arrangement::HandleRecord(const DataCommand& command, const CallerID&) {
-  const auto record = BoolParameter(command, "record");
-  if (!record) return CommandResponse::InvalidCommand("The arrangement recording state must be specified");
+  return RunTransport(command, "record", "The arrangement recording state must be specified",
+                      &TransportInterface::Record);
+}
+
+CommandResponse Arrangement::RunTransport(const DataCommand& command, const char* flagName, const char* missingText,
+                                          void (TransportInterface::*operation)(bool)) {
+  const auto flag = BoolParameter(command, flagName);
+  if (!flag) return CommandResponse::InvalidCommand(missingText);
   TransportInterface* transport = GetTransportInterface();
   if (transport == nullptr) return NoInterface("transport");
-  transport->Record(*record);
+  (transport->*operation)(*flag);
   return CommandResponse{};
 }
 

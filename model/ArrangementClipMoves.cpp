@@ -1,4 +1,3 @@
-#include <cmath>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -68,9 +67,6 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
   if (alive.expired()) return CommandResponse{};
   const auto position = DoubleParameter(command, "position_ticks");
   if (!position) return CommandResponse::InvalidCommand("'position_ticks' for a move operation must be specified");
-  if (!std::isfinite(*position)) {
-    return CommandResponse::InvalidCommand("'position_ticks' for a move operation must be a finite number");
-  }
   const std::int32_t offset = IntParameter(command, "track_offset").value_or(0);
   const bool insert = BoolParameter(command, "insert").value_or(false);
   const std::unordered_set<data::Id> selected = selectedClips_->Get();
@@ -213,9 +209,6 @@ CommandResponse Arrangement::HandleResizeClipRegion(const DataCommand& command, 
   if (!start) return CommandResponse::InvalidCommand("A new start position must be specified");
   const auto end = DoubleParameter(command, "end_position");
   if (!end) return CommandResponse::InvalidCommand("A new end position must be specified");
-  if (!std::isfinite(*start) || !std::isfinite(*end)) {
-    return CommandResponse::InvalidCommand("The new start and end positions must be finite numbers");
-  }
   auto [clip, refusal] = FindClipToResize(*clipId);
   if (refusal) return *refusal;
   audio::model::Sample* sample = clip->GetSample();

@@ -89,6 +89,7 @@ bool Arrangement::StartClipsEdit(ClipsEditType mode, const std::vector<std::int3
     VELMOR_LOG_ERROR(Model) << "Attempt to start a clips edit while another clips edit is already in progress.";
   }
   if (clipsEditHold_ || clipsEditActionId_ != -1) return false;
+  SaveEditViewState();
   data::ActionList* list = GetRegistry() != nullptr ? GetRegistry()->GetActionList() : nullptr;
   clipsEditActionId_ = list != nullptr ? list->BeginAction(std::string()) : -1;
   clipsEditHold_ = std::make_unique<BatchHold>(*clipsBatchCount_);
@@ -124,8 +125,36 @@ void Arrangement::EndClipsEdit(bool commit) {
   // Closing an action takes no notice of a suspended list, so a commit happens even then.
   if (commit) {
     list->EndAction(actionId);
-  } else {
-    list->CancelAction(actionId);
+    return;
+  }
+  list->CancelAction(actionId);
+  if (!alive.expired()) RestoreEditViewState();
+}
+
+void Arrangement::SaveEditViewState() {
+  const auto* project = dynamic_cast<const Project*>(GetParent());
+  const auto* selectedTrack = project != nullptr ? data::GetTypedValue<data::Id>(*project, "SelectedTrackId") : nullptr;
+  const auto* displayed =
+      project != nullptr ? data::GetTypedValue<data::Id>(*project, "DisplayedAudioClipIdOfClipView") : nullptr;
+  clipsEditViewState_ = {selectedClips_->Get(), songAnchorPosition_->Get(),
+                         selectedTrack != nullptr ? selectedTrack->Get() : data::Id{},
+                         displayed != nullptr ? displayed->Get() : data::Id{}};
+}
+
+void Arrangement::RestoreEditViewState() {
+  const EditViewState state = clipsEditViewState_;
+  const auto alive = GetLifetime();
+  if (selectedClips_->Get() != state.selectedClips) selectedClips_->Set(state.selectedClips, nullptr);
+  if (!alive.expired()) songAnchorPosition_->Set(state.songAnchorPosition, nullptr);
+  auto* project = alive.expired() ? nullptr : dynamic_cast<Project*>(GetParent());
+  if (project == nullptr) return;
+  const auto projectAlive = project->GetLifetime();
+  if (auto* selectedTrack = data::GetTypedValue<data::Id>(*project, "SelectedTrackId")) {
+    selectedTrack->Set(state.selectedTrackId, nullptr);
+  }
+  if (projectAlive.expired()) return;
+  if (auto* displayed = data::GetTypedValue<data::Id>(*project, "DisplayedAudioClipIdOfClipView")) {
+    displayed->Set(state.displayedClipId, nullptr);
   }
 }
 
