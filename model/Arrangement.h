@@ -108,8 +108,7 @@ class Arrangement : public data::DataGroup {
   // allowed nodes and, in CUE_TEMPO mode, of the audio tracks' samplers, with
   // "ClipsBatchCount" raised until the edit ends. False, with nothing changed, while an edit
   // is open.
-  bool StartClipsEdit(ClipsEditType mode, const std::vector<std::int32_t>& allowedIds,
-                      const std::string& actionTitle);
+  bool StartClipsEdit(ClipsEditType mode, const std::vector<std::int32_t>& allowedIds, const std::string& actionTitle);
   // Closes the clips edit: its action becomes one undo entry (also while recording is
   // suspended) or, without commit, every change of the edit is taken back and no entry stays;
   // the selection, the song anchor and the project's selected track and displayed clip are
@@ -169,8 +168,7 @@ class Arrangement : public data::DataGroup {
   data::CommandResponse HandleResizeClipFromStart(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleResizeClipFromEnd(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleResizeClipRegion(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleCancelPendingClipChanges(const data::DataCommand& command,
-                                                       const data::CallerID& caller);
+  data::CommandResponse HandleCancelPendingClipChanges(const data::DataCommand& command, const data::CallerID& caller);
   // The audio track an audio clip dropped on the track goes to, or the refusal.
   std::pair<Track*, std::optional<data::CommandResponse>> FindAudioClipTrack(std::int32_t trackId) const;
   // The clip named by "clip_id" for a resize, or the refusal.

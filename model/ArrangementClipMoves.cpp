@@ -97,7 +97,8 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
       const std::int64_t target = std::int64_t{own} + clampedOffset;
       const bool inView = own >= 1 && target >= 1 && target < static_cast<std::int64_t>(order.size());
       destination = inView ? FindAs<Track>(GetRegistry(), order[static_cast<std::size_t>(target)]) : nullptr;
-      if (destination == nullptr) return CommandResponse::InvalidCommand("Move command specifies invalid destination track");
+      if (destination == nullptr)
+        return CommandResponse::InvalidCommand("Move command specifies invalid destination track");
     }
     entries.push_back({clip, clip->GetId(), track, destination, clip->Start().Get()});
   }
@@ -159,10 +160,12 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
 std::pair<Clip*, std::optional<CommandResponse>> Arrangement::FindClipToResize(std::int32_t clipId) const {
   auto* clip = FindAs<Clip>(GetRegistry(), clipId);
   if (clip == nullptr) {
-    return {nullptr, CommandResponse::InvalidCommand("The id of the clip we want to resize does not point to a valid clip")};
+    return {nullptr,
+            CommandResponse::InvalidCommand("The id of the clip we want to resize does not point to a valid clip")};
   }
   if (dynamic_cast<Track*>(clip->GetParent()) == nullptr) {
-    return {nullptr, CommandResponse::InvalidCommand("The clip we are attempting to resize is not the child of a track")};
+    return {nullptr,
+            CommandResponse::InvalidCommand("The clip we are attempting to resize is not the child of a track")};
   }
   // Only audio clips have audio to trim.
   if (clip->AudioDeckId().Get() == data::Id{}) {

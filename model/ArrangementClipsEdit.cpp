@@ -186,10 +186,10 @@ Clip* Arrangement::AddSceneClip(Track& track, std::int32_t start, std::int32_t l
 std::int32_t Arrangement::GetAudioClipLengthTicks(const SourceDeck& deck, int sampleIndex) const {
   const audio::model::SamplerNode* sampler = GetSampler(deck);
   const audio::model::SampleSlot* slot = sampler != nullptr ? GetSampleSlot(*sampler, sampleIndex) : nullptr;
-  const char* missing = sampler == nullptr                                ? "Sampler node not found"
-                        : slot == nullptr                                 ? "Sample slot not found"
+  const char* missing = sampler == nullptr            ? "Sampler node not found"
+                        : slot == nullptr             ? "Sample slot not found"
                         : GetSample(*slot) == nullptr ? "Sample not found"
-                                                                          : nullptr;
+                                                      : nullptr;
   if (missing != nullptr) {
     VELMOR_LOG_ERROR(Model) << missing;
     return 0;
@@ -239,8 +239,7 @@ Clip* Arrangement::AddAudioClip(Track& track, std::int32_t start, std::int32_t l
   BatchHold clips(*clipsBatchCount_);
   if (insert) ShiftClipsForInsert(start, length, {&track});
   if (alive.expired()) return nullptr;
-  const auto [clip, sample] =
-      CreateAudioClip(track, sourceSample, deck, start, length, nullptr, skipOverlapResolution);
+  const auto [clip, sample] = CreateAudioClip(track, sourceSample, deck, start, length, nullptr, skipOverlapResolution);
   if (clip == nullptr || sample == nullptr || alive.expired()) return nullptr;
   GiveEndlessSampleAnEnd(*sample);
   if (select && !alive.expired()) selectedClips_->Set({data::Id(clip->GetId())}, nullptr);
@@ -350,13 +349,16 @@ CommandResponse Arrangement::HandleEndClipsEdit(const DataCommand& command, cons
 }
 
 std::pair<Track*, std::optional<CommandResponse>> Arrangement::FindAudioClipTrack(std::int32_t trackId) const {
-  if (trackId == -1) return {nullptr, CommandResponse::InvalidCommand("The clip 'track_id' must be specified for an audio clip")};
+  if (trackId == -1)
+    return {nullptr, CommandResponse::InvalidCommand("The clip 'track_id' must be specified for an audio clip")};
   auto* track = FindAs<Track>(GetRegistry(), trackId);
-  if (track == nullptr) return {nullptr, CommandResponse::InvalidCommand("The track specified by 'track_id' was not found")};
+  if (track == nullptr)
+    return {nullptr, CommandResponse::InvalidCommand("The track specified by 'track_id' was not found")};
   if (track->Type().Get() != TrackType::SCENE) return {track, std::nullopt};
   // Audio dropped on the scene track goes to the first audio track below it.
   const std::vector<data::Id>& order = trackViewOrder_->Get();
-  if (order.size() < 2) return {nullptr, CommandResponse::InvalidCommand("No audio track exists to which to drop audio clip")};
+  if (order.size() < 2)
+    return {nullptr, CommandResponse::InvalidCommand("No audio track exists to which to drop audio clip")};
   auto* audioTrack = FindAs<Track>(GetRegistry(), order[1]);
   if (audioTrack == nullptr || audioTrack->Type().Get() != TrackType::AUDIO) {
     return {nullptr, CommandResponse::InvalidCommand("Scene track in unexpected position")};

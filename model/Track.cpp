@@ -38,10 +38,9 @@ const audio::model::SamplerNode* ChannelSampler(const data::DataRegistry* regist
 }  // namespace
 
 Track::Track()
-    : DataGroup("track", "",
-                {{"clip", Cardinality::Many},
-                 {"recordingClip", Cardinality::Many},
-                 {"curveSequence", Cardinality::Many}}),
+    : DataGroup(
+          "track", "",
+          {{"clip", Cardinality::Many}, {"recordingClip", Cardinality::Many}, {"curveSequence", Cardinality::Many}}),
       name_(DeclareUndoableValue(*this, "Name", std::string(),
                                  "The name of this track, or empty if this track has no name.")),
       type_(nullptr),
@@ -72,8 +71,8 @@ Track::Track()
 
   AddCommand("AddParameterAutomation", "Add automation for a parameter of the track", "id-view-add-automation",
              &Track::HandleAddParameterAutomation);
-  AddCommand("RemoveParameterAutomation", "Remove automation for a parameter of the track",
-             "id-view-remove-automation", &Track::HandleRemoveParameterAutomation);
+  AddCommand("RemoveParameterAutomation", "Remove automation for a parameter of the track", "id-view-remove-automation",
+             &Track::HandleRemoveParameterAutomation);
 }
 
 Track::~Track() = default;
@@ -123,8 +122,8 @@ bool Track::ResolveOverlaps(Clip& newClip) {
   }
   if (split == nullptr) return true;
   auto* arrangement = dynamic_cast<Arrangement*>(GetParent());
-  Clip* copy = arrangement != nullptr ? arrangement->CopyClipToTrack(*split, *this, *this, split->Start().Get())
-                                      : nullptr;
+  Clip* copy =
+      arrangement != nullptr ? arrangement->CopyClipToTrack(*split, *this, *this, split->Start().Get()) : nullptr;
   if (copy == nullptr) {
     VELMOR_LOG_ERROR(Model) << "Failed to make a copy of the clip that's being split.";
     return false;
@@ -222,8 +221,10 @@ void Track::RetargetCurves(Track& copy, const TrackChannel& channel) const {
 
 CommandResponse Track::HandleAddParameterAutomation(const DataCommand& command, const CallerID&) {
   const auto parameter = IntParameter(command, "parameter_id");
-  if (!parameter) return CommandResponse::InvalidCommand("The id of the parameter to add automation for must be specified.");
-  if (AddCurveSequence(*parameter) == nullptr) return CommandResponse::InvalidCommand("Failed to create automation sequence.");
+  if (!parameter)
+    return CommandResponse::InvalidCommand("The id of the parameter to add automation for must be specified.");
+  if (AddCurveSequence(*parameter) == nullptr)
+    return CommandResponse::InvalidCommand("Failed to create automation sequence.");
   return CommandResponse{};
 }
 

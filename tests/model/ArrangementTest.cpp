@@ -35,15 +35,34 @@ TEST_F(ArrangementFixture, ValuesAreDeclaredInOrderWithTheirFlags) {
     const char* name;
     bool undoable;
   };
-  const std::vector<Row> rows = {
-      {"AudioInputMonitoringEnabled", false}, {"IsPlaying", false}, {"Length", false}, {"IsRecording", false},
-      {"IsRecordingOrWriting", false}, {"ClipsBatchCount", true}, {"ClipSelectionBatchCount", true},
-      {"ClipsEditMode", false}, {"ViewLength", false}, {"Position", false}, {"PendingPosition", false},
-      {"SongAnchorPosition", false}, {"HorizontalScrollPosition", false}, {"VerticalScrollPosition", false},
-      {"EndOfPlayLimit", false}, {"PlayingSceneId", false}, {"SelectedClips", false}, {"TrackViewOrder", true},
-      {"UpdateScenePadSelection", false}, {"ZoomLevel", false}, {"SupportedZoomLevels", false},
-      {"SongViewTrackSidebarWidth", false}, {"SidebarAreaSelected", false}, {"LoopStart", true}, {"LoopEnd", true},
-      {"LoopActive", true}, {"ProjectedClipLength", false}, {"ShowAutomationView", false}};
+  const std::vector<Row> rows = {{"AudioInputMonitoringEnabled", false},
+                                 {"IsPlaying", false},
+                                 {"Length", false},
+                                 {"IsRecording", false},
+                                 {"IsRecordingOrWriting", false},
+                                 {"ClipsBatchCount", true},
+                                 {"ClipSelectionBatchCount", true},
+                                 {"ClipsEditMode", false},
+                                 {"ViewLength", false},
+                                 {"Position", false},
+                                 {"PendingPosition", false},
+                                 {"SongAnchorPosition", false},
+                                 {"HorizontalScrollPosition", false},
+                                 {"VerticalScrollPosition", false},
+                                 {"EndOfPlayLimit", false},
+                                 {"PlayingSceneId", false},
+                                 {"SelectedClips", false},
+                                 {"TrackViewOrder", true},
+                                 {"UpdateScenePadSelection", false},
+                                 {"ZoomLevel", false},
+                                 {"SupportedZoomLevels", false},
+                                 {"SongViewTrackSidebarWidth", false},
+                                 {"SidebarAreaSelected", false},
+                                 {"LoopStart", true},
+                                 {"LoopEnd", true},
+                                 {"LoopActive", true},
+                                 {"ProjectedClipLength", false},
+                                 {"ShowAutomationView", false}};
   const auto& values = arrangement->GetValues();
   ASSERT_EQ(values.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -141,6 +160,10 @@ TEST_F(ArrangementFixture, ClipsOfTwoDecksAreMultipleDecksAndStrayIdentifiersAre
   arrangement->SelectedClips().Set({a->GetId(), c->GetId(), 999999}, nullptr);
   LogCapture log;
   EXPECT_TRUE(arrangement->IsMultipleAudioDecksSelected());
+  arrangement->SelectedClips().Set({a->GetId(), 999999}, nullptr);
+  EXPECT_FALSE(arrangement->IsMultipleAudioDecksSelected());
+  EXPECT_TRUE(log.Contains(logging::channel::Model, logging::Severity::Error,
+                           "The selected clip should always be found in the registry"));
 }
 
 TEST_F(ArrangementFixture, AudibleClipsSkipSilentTracksAndCountSceneNotesInsideTheWindow) {
@@ -181,8 +204,8 @@ TEST_F(ArrangementFixture, TheSamplerOfAClipIsItsTrackChannelsSampler) {
 TEST_F(ArrangementFixture, OnlyAudioTracksAreRemoved) {
   LogCapture log;
   arrangement->RemoveTrack(*sceneTrack);
-  EXPECT_TRUE(log.Contains(logging::channel::Model, logging::Severity::Error,
-                           "Only tracks of type AUDIO can be removed"));
+  EXPECT_TRUE(
+      log.Contains(logging::channel::Model, logging::Severity::Error, "Only tracks of type AUDIO can be removed"));
   arrangement->RemoveTrack(*audioTracks[1]);
   EXPECT_EQ(GetTracks(*arrangement), (std::vector<Track*>{sceneTrack, audioTracks[0]}));
   EXPECT_EQ(Undo().GetHistorySize(), 1u);

@@ -58,9 +58,9 @@ TEST_F(ClipFixture, WithoutItsDeckTheSpeedFactorIsMinusOneAndTheSourceLengthOneT
 TEST_F(ClipFixture, TrimmingWritesThePendingValuesThenTheSampleThenTheClip) {
   std::vector<std::string> order;
   testing::HandleOwner owner;
-  for (data::DataValueBase* value : std::vector<data::DataValueBase*>{
-           &clip->PendingStart(), &clip->PendingLength(), &sample->StartPosition(), &clip->Start(), &clip->Length(),
-           &clip->UnconstrainedSourceAudioEnd()}) {
+  for (data::DataValueBase* value :
+       std::vector<data::DataValueBase*>{&clip->PendingStart(), &clip->PendingLength(), &sample->StartPosition(),
+                                         &clip->Start(), &clip->Length(), &clip->UnconstrainedSourceAudioEnd()}) {
     owner.Keep(value->AddChangedCallback([&order, value] { order.push_back(value->GetName()); }, nullptr));
   }
   clip->UnconstrainedSourceAudioEnd().Set(3.0, nullptr);
@@ -104,9 +104,9 @@ TEST_F(ClipFixture, TheSampleOfADeletedSampleIdIsNullAndLogged) {
   LogCapture log;
   EXPECT_EQ(clip->GetSample(), nullptr);
   EXPECT_EQ(log.Messages(logging::channel::Model, logging::Severity::Error),
-            (std::vector<std::string>{"Id " + std::to_string(id.value) + " does not point to any data object",
-                                      "Attempted to get sample with id " + std::to_string(id.value) +
-                                          " but it does not exist."}));
+            (std::vector<std::string>{
+                "Id " + std::to_string(id.value) + " does not point to any data object",
+                "Attempted to get sample with id " + std::to_string(id.value) + " but it does not exist."}));
 }
 
 TEST_F(ClipFixture, AClipSampleIsBoundToTheDeckAndConnected) {
@@ -164,8 +164,7 @@ TEST_F(ClipFixture, TheClipNoteCounterStopsAt65535) {
   EXPECT_EQ(channel.ClipNoteCounter(), 65535);
   LogCapture log;
   EXPECT_EQ(channel.AddSampleSlot(sampler, std::make_unique<audio::model::Sample>()), nullptr);
-  EXPECT_TRUE(
-      log.Contains(logging::channel::Model, logging::Severity::Error, "Max number of audio clips exceeded"));
+  EXPECT_TRUE(log.Contains(logging::channel::Model, logging::Severity::Error, "Max number of audio clips exceeded"));
 }
 
 TEST_F(ClipFixture, PlaybackParametersCopyTheChannelStripAndLogMissingNodes) {

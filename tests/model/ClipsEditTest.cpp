@@ -51,8 +51,8 @@ TEST_F(ClipsEditFixture, AGestureCommittedIsOneUndoEntryAndCancelledLeavesNoTrac
     const std::string before = ProjectText();
     const auto spansBefore = clipSpans();
     const auto selection = arrangement->SelectedClips().Get();
-    ASSERT_EQ(SendToArrangement("StartClipsEdit", R"({"mode":1,"allowed_ids":[)" + Id(*project) +
-                                                      R"(],"action_title":"id-drag"})"),
+    ASSERT_EQ(SendToArrangement("StartClipsEdit",
+                                R"({"mode":1,"allowed_ids":[)" + Id(*project) + R"(],"action_title":"id-drag"})"),
               kSuccess);
     EXPECT_EQ(ClipsBatchCount(), 1);
     EXPECT_EQ(SendToArrangement("AddClip", R"({"start":3840,"scene_id":)" + Id(*scene) + "}"), kSuccess);
@@ -224,8 +224,8 @@ TEST_F(ClipsEditFixture, AnEndlessSampleGetsAConcreteEndAndTheInitialClipRequest
     SetValue(source, "SourceFileLength", 7.0);
     audioTracks[1]->AddInitialClip().Set(true, nullptr);
     audioTracks[1]->InitialClipPosition().Set(1920, nullptr);
-    Clip* clip = arrangement->AddAudioClip(*audioTracks[1], reversed ? 9000 : 0, 960, source, *deck, false, false,
-                                           false, false);
+    Clip* clip =
+        arrangement->AddAudioClip(*audioTracks[1], reversed ? 9000 : 0, 960, source, *deck, false, false, false, false);
     ASSERT_NE(clip, nullptr);
     const audio::model::Sample* sample = clip->GetSample();
     EXPECT_FALSE(ValueOf<bool>(*sample, "Endless"));
@@ -266,8 +266,7 @@ TEST_F(ClipsEditFixture, TrackOffsetsAreClampedAndSceneClipsKeepTheirTrack) {
   EXPECT_EQ(audioTracks[0]->ClipCount(), 0);
   ASSERT_EQ(Spans(*audioTracks[1]), (std::vector<Span>{{960, 960}}));
   const Clip* moved = audioTracks[1]->GetClip(0);
-  EXPECT_EQ(arrangement->SelectedClips().Get(),
-            (std::unordered_set<data::Id>{moved->GetId(), sceneClip->GetId()}));
+  EXPECT_EQ(arrangement->SelectedClips().Get(), (std::unordered_set<data::Id>{moved->GetId(), sceneClip->GetId()}));
   EXPECT_EQ(ValueOf<data::Id>(*project, "DisplayedAudioClipIdOfClipView"), data::Id(moved->GetId()));
   EXPECT_EQ(ValueOf<data::Id>(*project, "SelectedTrackId"), data::Id(audioTracks[1]->GetId()));
   EXPECT_EQ(audioTracks[1]->SelectedAudioDeckId().Get(), data::Id(deck->GetId()));
@@ -329,7 +328,8 @@ TEST_F(ClipsEditFixture, ARegionResizeWritesTheEndFirstOnlyWhenTheStartWouldPass
   audio::model::Sample* sample = clip->GetSample();
   std::vector<std::string> order;
   testing::HandleOwner owner;
-  for (data::DataValueBase* value : std::vector<data::DataValueBase*>{&sample->StartPosition(), &sample->EndPosition()}) {
+  for (data::DataValueBase* value :
+       std::vector<data::DataValueBase*>{&sample->StartPosition(), &sample->EndPosition()}) {
     owner.Keep(value->AddChangedCallback([&order, value] { order.push_back(value->GetName()); }, nullptr));
   }
   struct Case {

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "GroupCommand.h"
 #include "SongViewTestSupport.h"
 #include "model/CurveSequence.h"
 #include "support/LogCapture.h"
@@ -49,11 +48,13 @@ TEST_F(TrackFixture, PlacingAClipTrimsRemovesOrSplitsTheClipsItOverlaps) {
   const std::vector<OverlapCase> cases = {
       {"spanning old clip is split", {0, 3840}, {960, 960}, {{0, 960}, {960, 960}, {1920, 1920}}, {{960, 960}}},
       {"old clip over the new start loses its tail", {0, 1000}, {500, 1000}, {{0, 500}, {500, 1000}}, {{500, 1000}}},
-      {"old clip over the new end loses its head", {1200, 800}, {500, 1000}, {{500, 1000}, {1500, 500}},
-       {{500, 1000}}},
+      {"old clip over the new end loses its head", {1200, 800}, {500, 1000}, {{500, 1000}, {1500, 500}}, {{500, 1000}}},
       {"old clip inside goes", {600, 800}, {500, 1000}, {{500, 1000}}, {{500, 1000}}},
       {"clip ending at the new start stays", {0, 500}, {500, 1000}, {{0, 500}, {500, 1000}}, {{0, 500}, {500, 1000}}},
-      {"clip starting at the new end stays", {1500, 500}, {500, 1000}, {{500, 1000}, {1500, 500}},
+      {"clip starting at the new end stays",
+       {1500, 500},
+       {500, 1000},
+       {{500, 1000}, {1500, 500}},
        {{500, 1000}, {1500, 500}}},
   };
   for (const OverlapCase& test : cases) {
@@ -61,10 +62,11 @@ TEST_F(TrackFixture, PlacingAClipTrimsRemovesOrSplitsTheClipsItOverlaps) {
     Track& audio = *audioTracks[0];
     for (Clip* clip : GetClips(audio)) audio.RemoveChild(clip, nullptr);
     AddWindowedClip(audio, test.old.first, test.old.second);
-    ASSERT_NE(arrangement->CreateAudioClip(audio, DeckSample(*deck), *deck, test.placed.first, test.placed.second,
-                                           nullptr, false)
-                  .first,
-              nullptr);
+    ASSERT_NE(
+        arrangement
+            ->CreateAudioClip(audio, DeckSample(*deck), *deck, test.placed.first, test.placed.second, nullptr, false)
+            .first,
+        nullptr);
     EXPECT_EQ(Sorted(Spans(audio)), test.audioResult);
 
     for (Clip* clip : GetClips(*sceneTrack)) sceneTrack->RemoveChild(clip, nullptr);
