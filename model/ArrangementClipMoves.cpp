@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -32,6 +33,12 @@ struct MoveEntry {
   Track* ownTrack;
   Track* destination;
   std::int32_t start;
+  // Observers called while clips move may remove clips and tracks.
+  std::vector<std::weak_ptr<data::DataGroup::Lifetime>> alive;
+
+  bool IsAlive() const {
+    return std::none_of(alive.begin(), alive.end(), [](const auto& lifetime) { return lifetime.expired(); });
+  }
 };
 
 template <typename T>
@@ -100,7 +107,12 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
       if (destination == nullptr)
         return CommandResponse::InvalidCommand("Move command specifies invalid destination track");
     }
-    entries.push_back({clip, clip->GetId(), track, destination, clip->Start().Get()});
+    entries.push_back({clip,
+                       clip->GetId(),
+                       track,
+                       destination,
+                       clip->Start().Get(),
+                       {clip->GetLifetime(), track->GetLifetime(), destination->GetLifetime()}});
   }
   const double span = static_cast<double>(latest) - earliest;
   if (project == nullptr) {
@@ -114,9 +126,11 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
   std::unordered_set<data::Id> newSelection;
   Clip* newDisplayed = nullptr;
   Track* newDisplayedTrack = nullptr;
+  std::weak_ptr<data::DataGroup::Lifetime> displayedAlive;
   std::set<Track*> shifted;
   for (MoveEntry& entry : entries) {
     if (alive.expired()) return CommandResponse{};
+    if (!entry.IsAlive()) return CommandResponse::InvalidCommand("Failed to move or copy a clip in the selection");
     const std::int32_t newStart = TruncateTicks(*position + (entry.start - earliest));
     if (insert && span > 0.0 && shifted.insert(entry.destination).second) {
       ShiftClipsForInsert(TruncateTicks(*position), TruncateTicks(span), {entry.destination});
@@ -137,17 +151,19 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
     if (entry.clipId == displayed) {
       newDisplayed = result;
       newDisplayedTrack = entry.destination;
+      displayedAlive = result->GetLifetime();
     }
     entry.clip = result;
+    entry.alive = {result->GetLifetime(), entry.destination->GetLifetime()};
   }
   // Only now, with every clip in place, so that the moved clips never trim one another.
   for (const MoveEntry& entry : entries) {
     if (alive.expired()) return CommandResponse{};
-    entry.destination->ResolveOverlaps(*entry.clip);
+    if (entry.IsAlive()) entry.destination->ResolveOverlaps(*entry.clip);
   }
   if (alive.expired() || newSelection == selectedClips_->Get()) return CommandResponse{};
   selectedClips_->Set(newSelection, nullptr);
-  if (newDisplayed != nullptr && !alive.expired()) {
+  if (newDisplayed != nullptr && !alive.expired() && !displayedAlive.expired()) {
     newDisplayedTrack->SelectedAudioDeckId().Set(newDisplayed->AudioDeckId().Get(), nullptr);
     if (auto* selectedTrack = data::GetTypedValue<data::Id>(*project, "SelectedTrackId")) {
       selectedTrack->Set(newDisplayedTrack->GetId(), nullptr);
