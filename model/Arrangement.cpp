@@ -89,10 +89,10 @@ void Arrangement::AddValues() {
   DeclareTransientValue(*this, "IsRecordingOrWriting", false,
                         "Whether the arrangement is currently being recorded into or writing the recording to disk.");
   clipsBatchCount_ = DeclareUndoableValue(*this, "ClipsBatchCount", data::BatchCount{},
-                                              "The number of batch updates that are currently active.");
+                                          "The number of batch updates that are currently active.");
   clipSelectionBatchCount_ =
       DeclareUndoableValue(*this, "ClipSelectionBatchCount", data::BatchCount{},
-                               "The number of batch updates to clip selection that are currently active.");
+                           "The number of batch updates to clip selection that are currently active.");
   clipsEditMode_ =
       DeclareTransientValue(*this, "ClipsEditMode", ClipsEditType::NONE, "The mode clips are being edited in.");
   DeclareTransientValue(*this, "ViewLength", 0.0, "The length of the arrangement tracks that can be viewed in ticks.");
@@ -116,12 +116,12 @@ void Arrangement::AddValues() {
   selectedClips_ = DeclareTransientValue(*this, "SelectedClips", std::unordered_set<data::Id>{},
                                          "The clips which are currently selected");
   trackViewOrder_ = DeclareUndoableValue(*this, "TrackViewOrder", std::vector<data::Id>{},
-                                             "The order or tracks as they should appear in the view");
+                                         "The order or tracks as they should appear in the view");
   DeclareTransientValue(*this, "UpdateScenePadSelection", true,
                         "Whether the selected scene pad matches the currently playing arrangement scene clip");
-  SetLinearRange(*DeclareTransientValue(*this, "ZoomLevel", 16.0,
-                                        "The arrangement zoom level in logical pixels per beat."),
-                 1.0, 512.0, 16.0);
+  SetLinearRange(
+      *DeclareTransientValue(*this, "ZoomLevel", 16.0, "The arrangement zoom level in logical pixels per beat."), 1.0,
+      512.0, 16.0);
   DeclareTransientValue(*this, "SupportedZoomLevels", SupportedZoomLevels(),
                         "All supported zoom levels in the arrangement view (in pixels per beat). This data value "
                         "should never be changed at runtime.");
@@ -152,20 +152,21 @@ Arrangement::AudioDeckDeleterInterface* Arrangement::GetAudioDeckDeleterInterfac
 }
 
 CommandResponse Arrangement::HandlePlay(const DataCommand& command, const CallerID&) {
-  const auto play = BoolParameter(command, "play");
-  if (!play) return CommandResponse::InvalidCommand("The arrangement play state must be specified");
-  TransportInterface* transport = GetTransportInterface();
-  if (transport == nullptr) return NoInterface("transport");
-  transport->Play(*play);
-  return CommandResponse{};
+  return RunTransport(command, "play", "The arrangement play state must be specified", &TransportInterface::Play);
 }
 
 CommandResponse Arrangement::HandleRecord(const DataCommand& command, const CallerID&) {
-  const auto record = BoolParameter(command, "record");
-  if (!record) return CommandResponse::InvalidCommand("The arrangement recording state must be specified");
+  return RunTransport(command, "record", "The arrangement recording state must be specified",
+                      &TransportInterface::Record);
+}
+
+CommandResponse Arrangement::RunTransport(const DataCommand& command, const char* flagName, const char* missingText,
+                                          void (TransportInterface::*operation)(bool)) {
+  const auto flag = BoolParameter(command, flagName);
+  if (!flag) return CommandResponse::InvalidCommand(missingText);
   TransportInterface* transport = GetTransportInterface();
   if (transport == nullptr) return NoInterface("transport");
-  transport->Record(*record);
+  (transport->*operation)(*flag);
   return CommandResponse{};
 }
 
@@ -240,9 +241,9 @@ bool Arrangement::IsMultipleAudioDecksSelected() const {
 }
 
 bool Arrangement::IsTrackAudible(const Track& track) const {
-  const auto* channel =
-      GetRegistry() != nullptr ? dynamic_cast<const TrackChannel*>(GetRegistry()->Find(track.TrackChannelId().Get()))
-                               : nullptr;
+  const auto* channel = GetRegistry() != nullptr
+                            ? dynamic_cast<const TrackChannel*>(GetRegistry()->Find(track.TrackChannelId().Get()))
+                            : nullptr;
   const ChannelStrip* strip = channel != nullptr ? GetChannelStrip(*channel, 0) : nullptr;
   const MuteSoloNode* muteSolo = strip != nullptr ? GetMuteSolo(*strip) : nullptr;
   // A track whose mixer cannot be found is not known to sound.

@@ -108,10 +108,11 @@ class Arrangement : public data::DataGroup {
   // allowed nodes and, in CUE_TEMPO mode, of the audio tracks' samplers, with
   // "ClipsBatchCount" raised until the edit ends. False, with nothing changed, while an edit
   // is open.
-  bool StartClipsEdit(ClipsEditType mode, const std::vector<std::int32_t>& allowedIds,
-                      const std::string& actionTitle);
+  bool StartClipsEdit(ClipsEditType mode, const std::vector<std::int32_t>& allowedIds, const std::string& actionTitle);
   // Closes the clips edit: its action becomes one undo entry (also while recording is
-  // suspended) or, without commit, every change of the edit is taken back and no entry stays.
+  // suspended) or, without commit, every change of the edit is taken back and no entry stays;
+  // the selection, the song anchor and the project's selected track and displayed clip are
+  // then as they were when the edit opened.
   void EndClipsEdit(bool commit);
 
   // The adding operations open an undo action titled "id-command-clip-add" only when no open
@@ -151,6 +152,9 @@ class Arrangement : public data::DataGroup {
   void AddValues();
   data::CommandResponse HandlePlay(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleRecord(const data::DataCommand& command, const data::CallerID& caller);
+  // Calls the transport's operation with the command's flag.
+  data::CommandResponse RunTransport(const data::DataCommand& command, const char* flagName, const char* missingText,
+                                     void (TransportInterface::*operation)(bool));
   data::CommandResponse HandleSetProjectedClipLength(const data::DataCommand& command, const data::CallerID& caller);
   // The selected identifiers as clips; empty when one of them is no clip.
   std::vector<Clip*> GetSelectedClipsIfAllExist() const;
@@ -164,12 +168,14 @@ class Arrangement : public data::DataGroup {
   data::CommandResponse HandleResizeClipFromStart(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleResizeClipFromEnd(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleResizeClipRegion(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleCancelPendingClipChanges(const data::DataCommand& command,
-                                                       const data::CallerID& caller);
+  data::CommandResponse HandleCancelPendingClipChanges(const data::DataCommand& command, const data::CallerID& caller);
   // The audio track an audio clip dropped on the track goes to, or the refusal.
   std::pair<Track*, std::optional<data::CommandResponse>> FindAudioClipTrack(std::int32_t trackId) const;
   // The clip named by "clip_id" for a resize, or the refusal.
   std::pair<Clip*, std::optional<data::CommandResponse>> FindClipToResize(std::int32_t clipId) const;
+  // Takes and puts back the view state of a clips edit.
+  void SaveEditViewState();
+  void RestoreEditViewState();
   // The track sounds: its channel's mute and solo node neither mutes it nor solos it out.
   bool IsTrackAudible(const Track& track) const;
 
@@ -184,6 +190,15 @@ class Arrangement : public data::DataGroup {
   std::unique_ptr<BatchHold> clipsEditHold_;
   // The clips edit's undo action, or -1.
   int clipsEditActionId_ = -1;
+  // The view state that a gesture's clip operations change without recording it for undo:
+  // taken when an edit opens, put back when it is cancelled.
+  struct EditViewState {
+    std::unordered_set<data::Id> selectedClips;
+    double songAnchorPosition = 0.0;
+    data::Id selectedTrackId;
+    data::Id displayedClipId;
+  };
+  EditViewState clipsEditViewState_;
 };
 
 // Makes room for material of the length inserted at the position: every clip of the tracks

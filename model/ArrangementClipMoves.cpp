@@ -1,4 +1,4 @@
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -33,6 +33,12 @@ struct MoveEntry {
   Track* ownTrack;
   Track* destination;
   std::int32_t start;
+  // Observers called while clips move may remove clips and tracks.
+  std::vector<std::weak_ptr<data::DataGroup::Lifetime>> alive;
+
+  bool IsAlive() const {
+    return std::none_of(alive.begin(), alive.end(), [](const auto& lifetime) { return lifetime.expired(); });
+  }
 };
 
 template <typename T>
@@ -68,9 +74,6 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
   if (alive.expired()) return CommandResponse{};
   const auto position = DoubleParameter(command, "position_ticks");
   if (!position) return CommandResponse::InvalidCommand("'position_ticks' for a move operation must be specified");
-  if (!std::isfinite(*position)) {
-    return CommandResponse::InvalidCommand("'position_ticks' for a move operation must be a finite number");
-  }
   const std::int32_t offset = IntParameter(command, "track_offset").value_or(0);
   const bool insert = BoolParameter(command, "insert").value_or(false);
   const std::unordered_set<data::Id> selected = selectedClips_->Get();
@@ -101,9 +104,15 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
       const std::int64_t target = std::int64_t{own} + clampedOffset;
       const bool inView = own >= 1 && target >= 1 && target < static_cast<std::int64_t>(order.size());
       destination = inView ? FindAs<Track>(GetRegistry(), order[static_cast<std::size_t>(target)]) : nullptr;
-      if (destination == nullptr) return CommandResponse::InvalidCommand("Move command specifies invalid destination track");
+      if (destination == nullptr)
+        return CommandResponse::InvalidCommand("Move command specifies invalid destination track");
     }
-    entries.push_back({clip, clip->GetId(), track, destination, clip->Start().Get()});
+    entries.push_back({clip,
+                       clip->GetId(),
+                       track,
+                       destination,
+                       clip->Start().Get(),
+                       {clip->GetLifetime(), track->GetLifetime(), destination->GetLifetime()}});
   }
   const double span = static_cast<double>(latest) - earliest;
   if (project == nullptr) {
@@ -117,9 +126,11 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
   std::unordered_set<data::Id> newSelection;
   Clip* newDisplayed = nullptr;
   Track* newDisplayedTrack = nullptr;
+  std::weak_ptr<data::DataGroup::Lifetime> displayedAlive;
   std::set<Track*> shifted;
   for (MoveEntry& entry : entries) {
     if (alive.expired()) return CommandResponse{};
+    if (!entry.IsAlive()) return CommandResponse::InvalidCommand("Failed to move or copy a clip in the selection");
     const std::int32_t newStart = TruncateTicks(*position + (entry.start - earliest));
     if (insert && span > 0.0 && shifted.insert(entry.destination).second) {
       ShiftClipsForInsert(TruncateTicks(*position), TruncateTicks(span), {entry.destination});
@@ -140,17 +151,19 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
     if (entry.clipId == displayed) {
       newDisplayed = result;
       newDisplayedTrack = entry.destination;
+      displayedAlive = result->GetLifetime();
     }
     entry.clip = result;
+    entry.alive = {result->GetLifetime(), entry.destination->GetLifetime()};
   }
   // Only now, with every clip in place, so that the moved clips never trim one another.
   for (const MoveEntry& entry : entries) {
     if (alive.expired()) return CommandResponse{};
-    entry.destination->ResolveOverlaps(*entry.clip);
+    if (entry.IsAlive()) entry.destination->ResolveOverlaps(*entry.clip);
   }
   if (alive.expired() || newSelection == selectedClips_->Get()) return CommandResponse{};
   selectedClips_->Set(newSelection, nullptr);
-  if (newDisplayed != nullptr && !alive.expired()) {
+  if (newDisplayed != nullptr && !alive.expired() && !displayedAlive.expired()) {
     newDisplayedTrack->SelectedAudioDeckId().Set(newDisplayed->AudioDeckId().Get(), nullptr);
     if (auto* selectedTrack = data::GetTypedValue<data::Id>(*project, "SelectedTrackId")) {
       selectedTrack->Set(newDisplayedTrack->GetId(), nullptr);
@@ -163,10 +176,12 @@ CommandResponse Arrangement::MoveOrCopySelectedClips(const DataCommand& command,
 std::pair<Clip*, std::optional<CommandResponse>> Arrangement::FindClipToResize(std::int32_t clipId) const {
   auto* clip = FindAs<Clip>(GetRegistry(), clipId);
   if (clip == nullptr) {
-    return {nullptr, CommandResponse::InvalidCommand("The id of the clip we want to resize does not point to a valid clip")};
+    return {nullptr,
+            CommandResponse::InvalidCommand("The id of the clip we want to resize does not point to a valid clip")};
   }
   if (dynamic_cast<Track*>(clip->GetParent()) == nullptr) {
-    return {nullptr, CommandResponse::InvalidCommand("The clip we are attempting to resize is not the child of a track")};
+    return {nullptr,
+            CommandResponse::InvalidCommand("The clip we are attempting to resize is not the child of a track")};
   }
   // Only audio clips have audio to trim.
   if (clip->AudioDeckId().Get() == data::Id{}) {
@@ -213,9 +228,6 @@ CommandResponse Arrangement::HandleResizeClipRegion(const DataCommand& command, 
   if (!start) return CommandResponse::InvalidCommand("A new start position must be specified");
   const auto end = DoubleParameter(command, "end_position");
   if (!end) return CommandResponse::InvalidCommand("A new end position must be specified");
-  if (!std::isfinite(*start) || !std::isfinite(*end)) {
-    return CommandResponse::InvalidCommand("The new start and end positions must be finite numbers");
-  }
   auto [clip, refusal] = FindClipToResize(*clipId);
   if (refusal) return *refusal;
   audio::model::Sample* sample = clip->GetSample();

@@ -89,6 +89,7 @@ bool Arrangement::StartClipsEdit(ClipsEditType mode, const std::vector<std::int3
     VELMOR_LOG_ERROR(Model) << "Attempt to start a clips edit while another clips edit is already in progress.";
   }
   if (clipsEditHold_ || clipsEditActionId_ != -1) return false;
+  SaveEditViewState();
   data::ActionList* list = GetRegistry() != nullptr ? GetRegistry()->GetActionList() : nullptr;
   clipsEditActionId_ = list != nullptr ? list->BeginAction(std::string()) : -1;
   clipsEditHold_ = std::make_unique<BatchHold>(*clipsBatchCount_);
@@ -124,8 +125,36 @@ void Arrangement::EndClipsEdit(bool commit) {
   // Closing an action takes no notice of a suspended list, so a commit happens even then.
   if (commit) {
     list->EndAction(actionId);
-  } else {
-    list->CancelAction(actionId);
+    return;
+  }
+  list->CancelAction(actionId);
+  if (!alive.expired()) RestoreEditViewState();
+}
+
+void Arrangement::SaveEditViewState() {
+  const auto* project = dynamic_cast<const Project*>(GetParent());
+  const auto* selectedTrack = project != nullptr ? data::GetTypedValue<data::Id>(*project, "SelectedTrackId") : nullptr;
+  const auto* displayed =
+      project != nullptr ? data::GetTypedValue<data::Id>(*project, "DisplayedAudioClipIdOfClipView") : nullptr;
+  clipsEditViewState_ = {selectedClips_->Get(), songAnchorPosition_->Get(),
+                         selectedTrack != nullptr ? selectedTrack->Get() : data::Id{},
+                         displayed != nullptr ? displayed->Get() : data::Id{}};
+}
+
+void Arrangement::RestoreEditViewState() {
+  const EditViewState state = clipsEditViewState_;
+  const auto alive = GetLifetime();
+  if (selectedClips_->Get() != state.selectedClips) selectedClips_->Set(state.selectedClips, nullptr);
+  if (!alive.expired()) songAnchorPosition_->Set(state.songAnchorPosition, nullptr);
+  auto* project = alive.expired() ? nullptr : dynamic_cast<Project*>(GetParent());
+  if (project == nullptr) return;
+  const auto projectAlive = project->GetLifetime();
+  if (auto* selectedTrack = data::GetTypedValue<data::Id>(*project, "SelectedTrackId")) {
+    selectedTrack->Set(state.selectedTrackId, nullptr);
+  }
+  if (projectAlive.expired()) return;
+  if (auto* displayed = data::GetTypedValue<data::Id>(*project, "DisplayedAudioClipIdOfClipView")) {
+    displayed->Set(state.displayedClipId, nullptr);
   }
 }
 
@@ -157,10 +186,10 @@ Clip* Arrangement::AddSceneClip(Track& track, std::int32_t start, std::int32_t l
 std::int32_t Arrangement::GetAudioClipLengthTicks(const SourceDeck& deck, int sampleIndex) const {
   const audio::model::SamplerNode* sampler = GetSampler(deck);
   const audio::model::SampleSlot* slot = sampler != nullptr ? GetSampleSlot(*sampler, sampleIndex) : nullptr;
-  const char* missing = sampler == nullptr                                ? "Sampler node not found"
-                        : slot == nullptr                                 ? "Sample slot not found"
+  const char* missing = sampler == nullptr            ? "Sampler node not found"
+                        : slot == nullptr             ? "Sample slot not found"
                         : GetSample(*slot) == nullptr ? "Sample not found"
-                                                                          : nullptr;
+                                                      : nullptr;
   if (missing != nullptr) {
     VELMOR_LOG_ERROR(Model) << missing;
     return 0;
@@ -210,8 +239,7 @@ Clip* Arrangement::AddAudioClip(Track& track, std::int32_t start, std::int32_t l
   BatchHold clips(*clipsBatchCount_);
   if (insert) ShiftClipsForInsert(start, length, {&track});
   if (alive.expired()) return nullptr;
-  const auto [clip, sample] =
-      CreateAudioClip(track, sourceSample, deck, start, length, nullptr, skipOverlapResolution);
+  const auto [clip, sample] = CreateAudioClip(track, sourceSample, deck, start, length, nullptr, skipOverlapResolution);
   if (clip == nullptr || sample == nullptr || alive.expired()) return nullptr;
   GiveEndlessSampleAnEnd(*sample);
   if (select && !alive.expired()) selectedClips_->Set({data::Id(clip->GetId())}, nullptr);
@@ -321,13 +349,16 @@ CommandResponse Arrangement::HandleEndClipsEdit(const DataCommand& command, cons
 }
 
 std::pair<Track*, std::optional<CommandResponse>> Arrangement::FindAudioClipTrack(std::int32_t trackId) const {
-  if (trackId == -1) return {nullptr, CommandResponse::InvalidCommand("The clip 'track_id' must be specified for an audio clip")};
+  if (trackId == -1)
+    return {nullptr, CommandResponse::InvalidCommand("The clip 'track_id' must be specified for an audio clip")};
   auto* track = FindAs<Track>(GetRegistry(), trackId);
-  if (track == nullptr) return {nullptr, CommandResponse::InvalidCommand("The track specified by 'track_id' was not found")};
+  if (track == nullptr)
+    return {nullptr, CommandResponse::InvalidCommand("The track specified by 'track_id' was not found")};
   if (track->Type().Get() != TrackType::SCENE) return {track, std::nullopt};
   // Audio dropped on the scene track goes to the first audio track below it.
   const std::vector<data::Id>& order = trackViewOrder_->Get();
-  if (order.size() < 2) return {nullptr, CommandResponse::InvalidCommand("No audio track exists to which to drop audio clip")};
+  if (order.size() < 2)
+    return {nullptr, CommandResponse::InvalidCommand("No audio track exists to which to drop audio clip")};
   auto* audioTrack = FindAs<Track>(GetRegistry(), order[1]);
   if (audioTrack == nullptr || audioTrack->Type().Get() != TrackType::AUDIO) {
     return {nullptr, CommandResponse::InvalidCommand("Scene track in unexpected position")};

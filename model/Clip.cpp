@@ -66,7 +66,8 @@ Clip::Clip()
     : DataGroup("clip", "", {{"audioClipPlaybackParameters", Cardinality::One}}),
       start_(DeclareUndoableValue<std::int32_t>(*this, "Start", 0,
                                                 "The position of the start of this clip within the track, in ticks.")),
-      length_(DeclareUndoableValue<std::int32_t>(*this, "Length", 1, "The length of this clip set by the user, in ticks.")),
+      length_(
+          DeclareUndoableValue<std::int32_t>(*this, "Length", 1, "The length of this clip set by the user, in ticks.")),
       maximumLength_(DeclareUndoableValue<std::int32_t>(*this, "MaximumLength", -1,
                                                         "The maximum length this clip can grow into, in ticks.")),
       hidden_(DeclareUndoableValue(*this, "Hidden", false,
@@ -83,7 +84,8 @@ Clip::Clip()
       audioDeckId_(DeclareUndoableValue(*this, "AudioDeckId", data::Id{}, "The audio deck that this clip came from.")),
       sourceAudioStart_(
           DeclareUndoableValue(*this, "SourceAudioStart", 0.0, "The start position of the audio within the clip")),
-      sourceAudioEnd_(DeclareUndoableValue(*this, "SourceAudioEnd", 0.0, "The end position of the audio within the clip")),
+      sourceAudioEnd_(
+          DeclareUndoableValue(*this, "SourceAudioEnd", 0.0, "The end position of the audio within the clip")),
       unconstrainedSourceAudioEnd_(DeclareUndoableValue(
           *this, "UnconstrainedSourceAudioEnd", -1.0,
           "The unconstrained end position of the underlying source audio (Sample) in seconds (only used when a Clip is "

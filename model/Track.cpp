@@ -38,10 +38,9 @@ const audio::model::SamplerNode* ChannelSampler(const data::DataRegistry* regist
 }  // namespace
 
 Track::Track()
-    : DataGroup("track", "",
-                {{"clip", Cardinality::Many},
-                 {"recordingClip", Cardinality::Many},
-                 {"curveSequence", Cardinality::Many}}),
+    : DataGroup(
+          "track", "",
+          {{"clip", Cardinality::Many}, {"recordingClip", Cardinality::Many}, {"curveSequence", Cardinality::Many}}),
       name_(DeclareUndoableValue(*this, "Name", std::string(),
                                  "The name of this track, or empty if this track has no name.")),
       type_(nullptr),
@@ -72,8 +71,8 @@ Track::Track()
 
   AddCommand("AddParameterAutomation", "Add automation for a parameter of the track", "id-view-add-automation",
              &Track::HandleAddParameterAutomation);
-  AddCommand("RemoveParameterAutomation", "Remove automation for a parameter of the track",
-             "id-view-remove-automation", &Track::HandleRemoveParameterAutomation);
+  AddCommand("RemoveParameterAutomation", "Remove automation for a parameter of the track", "id-view-remove-automation",
+             &Track::HandleRemoveParameterAutomation);
 }
 
 Track::~Track() = default;
@@ -89,48 +88,58 @@ bool Track::ResolveOverlaps(Clip& newClip) {
   const std::int64_t a = newClip.Start().Get();
   const std::int64_t d = newClip.End();
   const bool audioTrack = type_->Get() != TrackType::SCENE;
-  // The fixes are gathered first: changing clips calls out, and the callees may change the list.
-  std::vector<std::pair<Clip*, OverlapFix>> fixes;
+  // The fixes are gathered first: changing clips calls out, and the callees may change the
+  // list or remove clips, so each clip is held by its lifetime.
+  struct Fix {
+    Clip* clip;
+    std::weak_ptr<Lifetime> alive;
+    OverlapFix fix;
+  };
+  std::vector<Fix> fixes;
+  const auto mark = [&fixes](Clip* clip, OverlapFix fix) { fixes.push_back({clip, clip->GetLifetime(), fix}); };
   Clip* split = nullptr;
   for (Clip* clip : ClipChildren(*this)) {
     if (clip == &newClip) continue;
     const std::int64_t c = clip->Start().Get();
     const std::int64_t e = clip->End();
     if (a <= c && e <= d) {
-      fixes.emplace_back(clip, OverlapFix::Remove);
+      mark(clip, OverlapFix::Remove);
     } else if (c < a && d < e) {
       if (audioTrack) {
         split = clip;
       } else {
-        fixes.emplace_back(clip, OverlapFix::Remove);
+        mark(clip, OverlapFix::Remove);
       }
       break;
     } else if (a <= c && c < d && d < e) {
-      fixes.emplace_back(clip, audioTrack ? OverlapFix::CutHead : OverlapFix::Remove);
+      mark(clip, audioTrack ? OverlapFix::CutHead : OverlapFix::Remove);
     } else if (c < a && a < e && e <= d) {
-      fixes.emplace_back(clip, audioTrack ? OverlapFix::CutTail : OverlapFix::Remove);
+      mark(clip, audioTrack ? OverlapFix::CutTail : OverlapFix::Remove);
     }
   }
   const auto alive = GetLifetime();
-  for (const auto& [clip, fix] : fixes) {
-    if (fix == OverlapFix::CutHead) clip->SetStartKeepingEnd(ClampTicks(d));
-    if (fix == OverlapFix::CutTail) clip->SetLength(ClampTicks(a - clip->Start().Get()));
+  const auto splitAlive = split != nullptr ? split->GetLifetime() : std::weak_ptr<Lifetime>();
+  for (const Fix& fix : fixes) {
+    if (fix.alive.expired()) continue;
+    if (fix.fix == OverlapFix::CutHead) fix.clip->SetStartKeepingEnd(ClampTicks(d));
+    if (fix.fix == OverlapFix::CutTail) fix.clip->SetLength(ClampTicks(a - fix.clip->Start().Get()));
     if (alive.expired()) return true;
   }
-  for (const auto& [clip, fix] : fixes) {
-    if (fix == OverlapFix::Remove) RemoveChild(clip, nullptr);
+  for (const Fix& fix : fixes) {
+    if (fix.fix == OverlapFix::Remove && !fix.alive.expired()) RemoveChild(fix.clip, nullptr);
     if (alive.expired()) return true;
   }
-  if (split == nullptr) return true;
+  if (split == nullptr || splitAlive.expired()) return true;
   auto* arrangement = dynamic_cast<Arrangement*>(GetParent());
-  Clip* copy = arrangement != nullptr ? arrangement->CopyClipToTrack(*split, *this, *this, split->Start().Get())
-                                      : nullptr;
+  Clip* copy =
+      arrangement != nullptr ? arrangement->CopyClipToTrack(*split, *this, *this, split->Start().Get()) : nullptr;
   if (copy == nullptr) {
     VELMOR_LOG_ERROR(Model) << "Failed to make a copy of the clip that's being split.";
     return false;
   }
-  split->SetLength(ClampTicks(a - split->Start().Get()));
-  copy->SetStartKeepingEnd(ClampTicks(d));
+  const auto copyAlive = copy->GetLifetime();
+  if (!splitAlive.expired()) split->SetLength(ClampTicks(a - split->Start().Get()));
+  if (!copyAlive.expired()) copy->SetStartKeepingEnd(ClampTicks(d));
   return true;
 }
 
@@ -222,8 +231,10 @@ void Track::RetargetCurves(Track& copy, const TrackChannel& channel) const {
 
 CommandResponse Track::HandleAddParameterAutomation(const DataCommand& command, const CallerID&) {
   const auto parameter = IntParameter(command, "parameter_id");
-  if (!parameter) return CommandResponse::InvalidCommand("The id of the parameter to add automation for must be specified.");
-  if (AddCurveSequence(*parameter) == nullptr) return CommandResponse::InvalidCommand("Failed to create automation sequence.");
+  if (!parameter)
+    return CommandResponse::InvalidCommand("The id of the parameter to add automation for must be specified.");
+  if (AddCurveSequence(*parameter) == nullptr)
+    return CommandResponse::InvalidCommand("Failed to create automation sequence.");
   return CommandResponse{};
 }
 

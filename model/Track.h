@@ -59,8 +59,7 @@ class Track : public data::DataGroup {
 
  private:
   data::CommandResponse HandleAddParameterAutomation(const data::DataCommand& command, const data::CallerID& caller);
-  data::CommandResponse HandleRemoveParameterAutomation(const data::DataCommand& command,
-                                                        const data::CallerID& caller);
+  data::CommandResponse HandleRemoveParameterAutomation(const data::DataCommand& command, const data::CallerID& caller);
   // Binds the copy's clips to the samples at the same slots of the channel's sampler.
   void RebindClipSamples(Track& copy, const TrackChannel& channel) const;
   // Points the copy's curves at the same values of the channel; drops those it cannot.

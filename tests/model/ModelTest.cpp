@@ -78,11 +78,11 @@ TEST_F(ModelTest, BuildsTheTreeRootAndFillsTheFactory) {
   EXPECT_NE(dynamic_cast<const Application*>(prototype), nullptr);
   EXPECT_NE(registry.Find(prototype->GetId()), prototype);
 
-  // Keys whose groups come later give a plain open group of that name.
-  EXPECT_EQ(factory_.GetPrototype("arrangement"), nullptr);
-  const auto plain = factory_.Create("arrangement");
+  // Keys without a group class give a plain open group of that name.
+  EXPECT_EQ(factory_.GetPrototype("unknownGroupType"), nullptr);
+  const auto plain = factory_.Create("unknownGroupType");
   EXPECT_EQ(typeid(*plain), typeid(data::DataGroup));
-  EXPECT_EQ(plain->GetName(), "arrangement");
+  EXPECT_EQ(plain->GetName(), "unknownGroupType");
 }
 
 TEST_F(ModelTest, RegisteringAgainKeepsTheFirstPrototypes) {
