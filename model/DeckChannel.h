@@ -13,11 +13,6 @@ namespace velmor::tidewheel::model {
 // sequencing settings. Main thread only.
 class DeckChannel : public audio::model::NodeGroup {
  public:
-  // The values "Type" holds besides the empty text of a channel without a deck.
-  static constexpr const char* kSample = "Sample";
-  static constexpr const char* kDrums = "Drums";
-  static constexpr const char* kInstrument = "Instrument";
-  static constexpr const char* kPlugin = "Plugin";
   // What "SelectedPadAutomationParameters" holds per pad.
   static constexpr std::size_t kPadCount = 16;
 
@@ -33,6 +28,7 @@ class DeckChannel : public audio::model::NodeGroup {
 
   data::DataValue<std::string>& Name() const { return *name_; }
   data::DataValue<bool>& Renamed() const { return *renamed_; }
+  // "Sample", "Drums", "Instrument" or "Plugin", compared byte for byte; empty without a deck.
   data::DataValue<std::string>& Type() const { return *type_; }
   data::DataValue<std::string>& SelectedAutomationParameter() const { return *selectedAutomationParameter_; }
   data::DataValue<std::int32_t>& PadAutomationViewIndex() const { return *padAutomationViewIndex_; }
