@@ -65,14 +65,17 @@ TEST_F(ChannelStripReaderTest, AnEmptyRecordTakesEveryDefault) {
 }
 
 TEST_F(ChannelStripReaderTest, EffectListsSetTheSlotCountsBeforeAnySlotIsRead) {
-  ReadStrip(R"({"pre_gain_effects": [{"effect": "delay", "value": 0.25}, null], "post_fader_effects": [null],
+  ReadStrip(
+      R"({"pre_gain_effects": [{"effect": "delay", "value": 0.25}, null], "post_fader_effects": [null, {"effect": "/plugins/verb.vst", "state": "s"}],
                 "gain": 2.0, "pan": -0.5, "mute": true, "solo": true, "pre_gain_effects_beats": 3})");
   EXPECT_EQ(SlotCount(0), 2);
-  EXPECT_EQ(SlotCount(1), 1);
-  EXPECT_EQ(loader_.loads, Texts{"delay"});
+  EXPECT_EQ(SlotCount(1), 2);
+  EXPECT_EQ(loader_.loads, (Texts{"delay", "/plugins/verb.vst"}));
   EXPECT_EQ(Slot(0, 0).MacroValue().Get(), 0.25);
   EXPECT_EQ(model::GetEffect(Slot(0, 1)), nullptr);
   EXPECT_EQ(model::GetEffect(Slot(1, 0)), nullptr);
+  const data::DataGroup& plugin = *model::GetPlugin(*model::GetEffect(Slot(1, 1)));
+  EXPECT_EQ(ValueOf<std::string>(*model::GetPluginInstance(plugin), "State"), "s");
   EXPECT_EQ(NodeValue(strip_, "trim", "Gain"), 2.0);
   EXPECT_EQ(NodeValue(strip_, "pan", "Position"), -0.5);
   EXPECT_EQ(Unit(0).BeatsMultiplier().Get(), 3);

@@ -53,6 +53,8 @@ TEST_F(EffectSlotReaderTest, ABuiltInEffectTakesItsMacroValueSwitchAndMode) {
   EXPECT_EQ(slot_->MacroValue().Get(), 0.75);
   EXPECT_FALSE(On());
   EXPECT_EQ(slot_->EffectMode().Get(), 2);
+  slot_->LoadEffect("echo", -1, nullptr);
+  EXPECT_EQ(loader_.loads, Texts{"echo"});
 
   ReadSlot(R"({"effect": "echo", "value": 0.5})");
   EXPECT_TRUE(On());

@@ -166,8 +166,8 @@ TEST_F(ProjectReaderTest, EachFailingOutcomeComesBackWithItsLogLines) {
     arrangement_ = project_->AddChild(factory_.Create("arrangement"));
     colors_ = static_cast<model::AudioDeckColorCollection*>(
         project_->AddChild(std::make_unique<model::AudioDeckColorCollection>()));
-    colors_->AddValue("Colors", std::vector<Color>{}, "", true, false);
-    colors_->AddValue<std::int32_t>("CurrentColorIndex", 0, "", true, false);
+    EnsureValue(*colors_, "Colors", std::vector<Color>{});
+    EnsureValue<std::int32_t>(*colors_, "CurrentColorIndex", 0);
     project_->AddChild(std::make_unique<model::Mixer>());
     project_->AddChild(std::make_unique<model::ScenePlayer>());
     log_.Clear();

@@ -66,6 +66,16 @@ class TestPluginParameter : public data::DataGroup {
   }
 };
 
+// Gives the group the value, declaring it first where the group's class does not (yet).
+template <typename T>
+void EnsureValue(data::DataGroup& group, const char* name, T value) {
+  if (auto* declared = data::GetTypedValue<T>(group, name)) {
+    declared->Set(std::move(value), nullptr);
+  } else {
+    group.AddValue(name, std::move(value), "", true, false);
+  }
+}
+
 template <typename T>
 T ValueOf(const data::DataGroup& group, const char* name) {
   const auto* value = data::GetTypedValue<T>(group, name);
@@ -103,7 +113,7 @@ struct RecordingEffectLoader {
     if (path.ends_with(".vst")) {
       auto plugin = std::make_unique<model::PluginNode>();
       auto instance = std::make_unique<model::PluginInstance>();
-      instance->AddValue("State", std::string("stored"), "", true, false);
+      EnsureValue(*instance, "State", std::string("stored"));
       plugin->AddChild(std::move(instance));
       effect->AddChild(std::move(plugin));
     } else {
@@ -111,7 +121,7 @@ struct RecordingEffectLoader {
     }
     if (path.find("compressor") != std::string::npos) {
       auto compressor = std::make_unique<model::CompressorNode>();
-      compressor->AddValue("PendingSidechainEndpoint", std::string(), "", true, false);
+      EnsureValue(*compressor, "PendingSidechainEndpoint", std::string());
       effect->AddChild(std::move(compressor));
     }
     slot.AddChild(std::move(effect));
