@@ -4,6 +4,7 @@
 
 #include "app/AnalyticsService.h"
 #include "model/Application.h"
+#include "model/ApplicationUsageEvents.h"
 #include "model/Settings.h"
 #include "model/UsageEvents.h"
 #include "velmor/data/DataValue.h"
@@ -65,6 +66,7 @@ void ReportSettingsOnExit(const model::Application& application) {
     velmor::analytics::SendEvent(velmor::analytics::category::kSetup, "Pad 1 at bottom left", "On",
                                  velmor::analytics::kNoValue);
   }
+  ReportProjectUsageOnExit(application);
 }
 
 void ReportExit() {

@@ -13,22 +13,18 @@ class Application;
 // thread only.
 namespace velmor::tidewheel::analytics {
 
-// Where hits go and under which property, until the product has its own: a host that never
-// resolves, so that nothing leaves the machine; hits wait in the local queue.
-inline constexpr char kCollectionHost[] = "collect.velmor-duvire.invalid";
-inline constexpr char kTrackingId[] = "UA-0000000-0";
-
 // Creates the service with its queue "<data directory>/analytics.gai", stores nothing new
 // while "SendUsageData" is false, takes the client id of the tracker `trackingId`, switches
-// periodic sending on and sends the computer-model event. Without a data directory, or when it
+// periodic sending on and sends the computer-model event. The tracking id and the collection
+// host are the developer settings'; without a host the hits stay in the queue. Without a data directory, or when it
 // cannot be created, one ERROR says so and the program runs without analytics. Without a
 // settings group no service is made. A second call while a service exists only refreshes its
 // opt-out and sends the event again.
-void StartAnalytics(model::Application& application, std::string_view fullVersion,
-                    const std::string& collectionHost = kCollectionHost, const std::string& trackingId = kTrackingId);
+void StartAnalytics(model::Application& application, std::string_view fullVersion, const std::string& collectionHost,
+                    const std::string& trackingId);
 
-// The settings events of the exit: the pad layout when pad 1 sits at the bottom left. Nothing
-// without a settings group.
+// The settings events of the exit: the pad layout when pad 1 sits at the bottom left, then the
+// project's usage (ReportProjectUsageOnExit). Nothing without a settings group.
 void ReportSettingsOnExit(const model::Application& application);
 
 // The clean-exit event; then asks for an immediate dispatch, uninstalls the service and lets it

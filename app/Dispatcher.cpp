@@ -77,6 +77,8 @@ void Dispatcher::Run() {
 }
 
 void Dispatcher::Dispatch() {
+  // Without a collection host the hits wait in the store: nothing leaves the machine.
+  if (host_.empty()) return;
   const std::vector<Hit> hits = store_.FetchHits(lastFetchedTimestamp_, kFetchLimit);
   if (!hits.empty()) lastFetchedTimestamp_ = hits.back().timestamp;
   for (const Hit& hit : hits) {

@@ -31,7 +31,7 @@ class Dispatcher : public HitStore {
   // Makes the HTTP transport on the dispatcher's operation queue.
   using TransportFactory = std::function<std::unique_ptr<network::Transport>(thread::OperationQueue&)>;
 
-  // `store` must outlive the dispatcher. `host` is the collection host (a setting). The period
+  // `store` must outlive the dispatcher. `host` is the collection host (a setting; empty: none). The period
   // is taken in whole seconds. Without a factory the curl transport is used.
   Dispatcher(DataStore& store, double periodSeconds, std::string host, TransportFactory makeTransport = {});
   // Waits for the worker's current sleep or dispatch to end.
@@ -41,7 +41,8 @@ class Dispatcher : public HitStore {
 
   // In dry run nothing new is stored, yet the send is reported as done.
   bool PutHit(const Hit& hit) override;
-  // Sends the hits newer than those of the previous dispatch, oldest first.
+  // Sends the hits newer than those of the previous dispatch, oldest first; nothing without a
+  // collection host.
   virtual void Dispatch();
 
   void SetDryRun(bool dryRun) { dryRun_ = dryRun; }

@@ -139,7 +139,8 @@ int tidewheel_main(int argumentCount, char** arguments) {
   model.StartAutomationServer();
   VELMOR_LOG_INFO(Application) << "Started automation server";
   if (kBuildNumber != kAdhocBuildNumber) crashMonitor.StartHandler();
-  analytics::StartAnalytics(model.GetApplication(), kFullVersion);
+  analytics::StartAnalytics(model.GetApplication(), kFullVersion, developerSettings.AnalyticsCollectionHost(),
+                            developerSettings.AnalyticsTrackingId());
 
   MainThreadPump pump(operations, model, instance);
   const int result = RunMainLoop(application, pump, quitSignals);

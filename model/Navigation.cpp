@@ -30,7 +30,7 @@ namespace velmor::tidewheel::model {
 namespace {
 
 template <typename Sequence>
-std::unique_ptr<Sequence> CopySequence(Sequence& sequence, data::DataGroupFactory& factory) {
+std::unique_ptr<Sequence> CopyTyped(Sequence& sequence, data::DataGroupFactory& factory) {
   std::unique_ptr<data::DataGroup> copy = data::DataGroup::DeepCopy(sequence, factory);
   if (dynamic_cast<Sequence*>(copy.get()) == nullptr) return nullptr;
   return std::unique_ptr<Sequence>(static_cast<Sequence*>(copy.release()));
@@ -69,11 +69,20 @@ Project* FindProjectAncestor(const data::Data& node) { return FindAncestor<Proje
 Scene* FindSceneAncestor(const data::Data& node) { return FindAncestor<Scene>(node); }
 
 std::unique_ptr<NoteSequence> CopyNoteSequence(NoteSequence& sequence, data::DataGroupFactory& factory) {
-  return CopySequence(sequence, factory);
+  return CopyTyped(sequence, factory);
 }
 
 std::unique_ptr<CurveSequence> CopyCurveSequence(CurveSequence& sequence, data::DataGroupFactory& factory) {
-  return CopySequence(sequence, factory);
+  return CopyTyped(sequence, factory);
+}
+
+std::unique_ptr<Scene> CopyScene(Scene& scene, data::DataGroupFactory& factory) { return CopyTyped(scene, factory); }
+
+data::DataGroup* FindChildWithId(const data::DataGroup& group, data::Id id) {
+  for (data::DataGroup* child : group.GetAllChildren()) {
+    if (child->GetId() == id.value) return child;
+  }
+  return nullptr;
 }
 
 DeckChannel* GetDeckChannel(const data::DataGroup& group, int index) {

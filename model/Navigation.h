@@ -153,11 +153,14 @@ ChildRange<KeyFrame> KeyFrameChildren(const data::DataGroup& group);
 Project* FindProjectAncestor(const data::Data& node);
 Scene* FindSceneAncestor(const data::Data& node);
 
-// A deep copy of the sequence made by the factory: values and children under fresh
+// A deep copy of the sequence (or scene) made by the factory: values and children under fresh
 // identifiers, identifier values that pointed into the sequence pointing into the copy. Owned
 // by the caller and inserted nowhere; null when the factory makes another class for the key.
 std::unique_ptr<NoteSequence> CopyNoteSequence(NoteSequence& sequence, data::DataGroupFactory& factory);
 std::unique_ptr<CurveSequence> CopyCurveSequence(CurveSequence& sequence, data::DataGroupFactory& factory);
+std::unique_ptr<Scene> CopyScene(Scene& scene, data::DataGroupFactory& factory);
+// The first child of the group, of any key, with that identifier; null when none has it.
+data::DataGroup* FindChildWithId(const data::DataGroup& group, data::Id id);
 
 // The members of the family for the audio graph, its channels, decks and nodes.
 DeckChannel* GetDeckChannel(const data::DataGroup& group, int index);

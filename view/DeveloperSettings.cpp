@@ -99,6 +99,8 @@ DeveloperSettings::DeveloperSettings(const std::string& path) {
       {"video_onboarding_test_window_uri", &videoOnboardingTestWindowUri_},
       {"enable_test_audio_devices", &enableTestAudioDevices_},
       {"audio_cache_store_size_limit_in_mb", &audioCacheStoreSizeLimitInMb_},
+      {"analytics_tracking_id", &analyticsTrackingId_},
+      {"analytics_collection_host", &analyticsCollectionHost_},
   };
   for (const auto& [key, member] : members) {
     const auto found = document.FindMember(key);

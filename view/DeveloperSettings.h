@@ -36,6 +36,10 @@ class DeveloperSettings {
   const std::string& VideoOnboardingTestWindowUri() const { return videoOnboardingTestWindowUri_; }
   bool EnableTestAudioDevices() const { return enableTestAudioDevices_; }
   std::int32_t AudioCacheStoreSizeLimitInMb() const { return audioCacheStoreSizeLimitInMb_; }
+  // The property under which usage events are collected, and the host that collects them;
+  // without a host the events wait in the local queue and nothing leaves the machine.
+  const std::string& AnalyticsTrackingId() const { return analyticsTrackingId_; }
+  const std::string& AnalyticsCollectionHost() const { return analyticsCollectionHost_; }
 
  private:
   // In the order of the file's keys, which is the order they are read in.
@@ -58,6 +62,8 @@ class DeveloperSettings {
   bool enableTestAudioDevices_ = false;
   // -1: the audio cache store's own default.
   std::int32_t audioCacheStoreSizeLimitInMb_ = -1;
+  std::string analyticsTrackingId_ = "UA-0000000-0";
+  std::string analyticsCollectionHost_;
 };
 
 }  // namespace velmor::tidewheel::view

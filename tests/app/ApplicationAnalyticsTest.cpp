@@ -8,6 +8,8 @@
 
 #include "app/DataStoreSqlite.h"
 #include "model/Application.h"
+#include "model/AudioGraph.h"
+#include "model/Project.h"
 #include "model/Settings.h"
 #include "model/UsageEvents.h"
 #include "support/ScopedEnvironment.h"
@@ -49,17 +51,19 @@ class ApplicationAnalyticsTest : public ::testing::Test {
 TEST_F(ApplicationAnalyticsTest, EventsAreQueuedFromTheStartUntilTheExit) {
   SetSetting("SendUsageData", true);
   SetSetting("PadViewOrder", std::string("bottom_to_top"));
-  StartAnalytics(application_, "1.7.3.279");
+  application_.AddChild(std::make_unique<model::Project>())->AddChild(std::make_unique<model::AudioGraph>());
+  StartAnalytics(application_, "1.7.3.279", "", "UA-0000000-0");
   ReportSettingsOnExit(application_);
   ReportExit();
   velmor::analytics::SendEvent("Deck", "after", "the exit", velmor::analytics::kNoValue);
   // The tracker's own closing screen view comes last.
-  EXPECT_EQ(StoredLabels(), (std::vector<std::string>{"Linux%20Computer", "On", "true", ""}));
+  EXPECT_EQ(StoredLabels(), (std::vector<std::string>{"Linux%20Computer", "On", "Saved%20Project%20on%20Exit",
+                                                     "Saved%20Project%20on%20Exit", "true", ""}));
 }
 
 TEST_F(ApplicationAnalyticsTest, NothingIsStoredWhileTheUserSendsNoUsageData) {
   SetSetting("SendUsageData", false);
-  StartAnalytics(application_, "1.7.3.279");
+  StartAnalytics(application_, "1.7.3.279", "", "UA-0000000-0");
   velmor::analytics::SendEvent("Deck", "Add Drums Deck", "Drums deck added", velmor::analytics::kNoValue);
   ReportExit();
   EXPECT_TRUE(StoredLabels().empty());
@@ -67,7 +71,7 @@ TEST_F(ApplicationAnalyticsTest, NothingIsStoredWhileTheUserSendsNoUsageData) {
 
 TEST_F(ApplicationAnalyticsTest, WithoutSettingsThereIsNoClient) {
   model::Application bare;
-  StartAnalytics(bare, "1.7.3.279");
+  StartAnalytics(bare, "1.7.3.279", "", "UA-0000000-0");
   ReportExit();
   EXPECT_FALSE(std::filesystem::exists(QueueFile()));
 }

@@ -107,6 +107,14 @@ TEST_F(DispatcherTest, UnreachableHostLeavesHits) {
   EXPECT_EQ(StoredUrls(), std::vector<std::string>{"s=200"});
 }
 
+TEST_F(DispatcherTest, WithoutACollectionHostHitsStayQueued) {
+  Dispatcher hostless(store, 120.0, "", TransportTo("http://127.0.0.1:" + std::to_string(server.Port())));
+  ASSERT_TRUE(hostless.PutHit(MakeHit("s=200", 1)));
+  hostless.Dispatch();
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(StoredUrls(), std::vector<std::string>{"s=200"});
+}
+
 TEST_F(DispatcherTest, DryRunStoresNothingButEarlierHitsStillGo) {
   ASSERT_TRUE(dispatcher->PutHit(MakeHit("s=200", 1)));
   dispatcher->SetDryRun(true);

@@ -47,6 +47,8 @@ void ExpectDefaults(const DeveloperSettings& settings) {
   EXPECT_TRUE(settings.RetrieveDynamicNotifications());
   EXPECT_FALSE(settings.EnableTestAudioDevices());
   EXPECT_EQ(settings.AudioCacheStoreSizeLimitInMb(), -1);
+  EXPECT_EQ(settings.AnalyticsTrackingId(), "UA-0000000-0");
+  EXPECT_EQ(settings.AnalyticsCollectionHost(), "") << "no host: nothing leaves the machine";
 }
 
 TEST_F(DeveloperSettingsTest, FilesThatAreNotUsedKeepEveryDefault) {
@@ -84,7 +86,8 @@ TEST_F(DeveloperSettingsTest, EveryKeyIsReadFromAnObject) {
     "library_seconds_until_first_backup": 30, "use_qt_auto_scaling": true,
     "export_using_soundcard_settings": true, "retrieve_dynamic_notifications": false,
     "notification_base_url": "https://example.org/n", "video_onboarding_test_window_uri": "qrc:/video",
-    "enable_test_audio_devices": true, "audio_cache_store_size_limit_in_mb": 0, "unknown": [1]
+    "enable_test_audio_devices": true, "audio_cache_store_size_limit_in_mb": 0,
+    "analytics_tracking_id": "UA-1-2", "analytics_collection_host": "collect.example.org", "unknown": [1]
   })");
   EXPECT_EQ(settings.MainView(), "Main.qml");
   EXPECT_EQ(settings.ApplicationResources(), "/tmp/resources");
@@ -104,6 +107,8 @@ TEST_F(DeveloperSettingsTest, EveryKeyIsReadFromAnObject) {
   EXPECT_EQ(settings.VideoOnboardingTestWindowUri(), "qrc:/video");
   EXPECT_TRUE(settings.EnableTestAudioDevices());
   EXPECT_EQ(settings.AudioCacheStoreSizeLimitInMb(), 0);
+  EXPECT_EQ(settings.AnalyticsTrackingId(), "UA-1-2");
+  EXPECT_EQ(settings.AnalyticsCollectionHost(), "collect.example.org");
   EXPECT_EQ(ApplicationLines(capture), std::vector<std::string>{"I: A developer settings file is being used."});
 }
 
