@@ -36,6 +36,7 @@
 #include "model/Sample.h"
 #include "model/Sampler.h"
 #include "model/Scene.h"
+#include "model/ScrubbingNode.h"
 #include "model/ScenePlayer.h"
 #include "model/SelectedDeck.h"
 #include "model/SequenceBinding.h"
@@ -148,7 +149,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Scene>("scene");
   factory.Register<ScenePlayer>("scenePlayer");
   factory.Register<SceneTrackChannel>("sceneTrackChannel");
-  // "scrubbing"
+  factory.Register<ScrubbingNode>("scrubbing");
   factory.Register<SequenceBinding>("sequenceBinding");
   factory.Register<Settings>("settings");
   // "audioDeckOutputConnections"

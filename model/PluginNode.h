@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "model/AudioNode.h"
 
 namespace velmor::tidewheel::model {
@@ -9,6 +11,10 @@ namespace velmor::tidewheel::model {
 class PluginNode : public audio::model::Node {
  public:
   PluginNode();
+
+  // Replaces the instance group by a new one for the plug-in at path, with its saved state and
+  // whether its window opens; nothing for an empty path. The engine instantiates it.
+  void LoadPlugin(const std::string& path, bool windowEnabled, const std::string& state);
 };
 
 // The plug-in instance of a plug-in node; the engine reports back through it.
