@@ -7,6 +7,7 @@
 #include "model/EffectSlot.h"
 #include "model/MacroNodes.h"
 #include "model/MixerNodes.h"
+#include "model/Navigation.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/NodeConnections.h"
@@ -61,7 +62,7 @@ EffectsUnit::~EffectsUnit() = default;
 
 data::DataGroup* EffectsUnit::ChainTail() const {
   const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
-  return slots.empty() ? GetChild("passThrough", 0) : slots.back();
+  return slots.empty() ? GetPassThrough(*this) : slots.back();
 }
 
 std::unique_ptr<EffectSlot> EffectsUnit::CreateEffectSlot() {
@@ -89,7 +90,7 @@ void EffectsUnit::RemoveLastEffectSlot() {
   const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
   if (slots.empty()) return;
   data::DataGroup* last = slots.back();
-  data::DataGroup* before = slots.size() > 1 ? slots[slots.size() - 2] : GetChild("passThrough", 0);
+  data::DataGroup* before = slots.size() > 1 ? slots[slots.size() - 2] : GetPassThrough(*this);
   Unlink(*last, *this);
   if (before != nullptr) {
     Unlink(*before, *last);
@@ -99,10 +100,10 @@ void EffectsUnit::RemoveLastEffectSlot() {
 }
 
 void EffectsUnit::SetEffectSlotCount(unsigned count) {
-  while (GetChildCount("effectSlot") < count) {
+  while (GetEffectSlotCount(*this) < count) {
     if (AppendEffectSlot() == nullptr) return;
   }
-  while (GetChildCount("effectSlot") > count) RemoveLastEffectSlot();
+  while (GetEffectSlotCount(*this) > count) RemoveLastEffectSlot();
 }
 
 void EffectsUnit::StepBeatsMultiplier(int step, const data::CallerID& caller) {

@@ -226,4 +226,10 @@ CompressorNode* GetCompressor(const data::DataGroup& group) {
   return group.GetTypedChild<CompressorNode>("compressor", 0);
 }
 
+audio::model::PassThroughNode* GetPassThrough(const data::DataGroup& group) {
+  return group.GetTypedChild<audio::model::PassThroughNode>("passThrough", 0);
+}
+
+std::size_t GetEffectSlotCount(const data::DataGroup& group) { return group.GetChildCount("effectSlot"); }
+
 }  // namespace velmor::tidewheel::model

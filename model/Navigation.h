@@ -18,6 +18,7 @@ class EffectMacroNode;
 class LevelNode;
 class Node;
 class PanNode;
+class PassThroughNode;
 class Sample;
 class SamplePlaybackControlNode;
 class SamplerNode;
@@ -203,5 +204,8 @@ ChildRange<EffectSlot> EffectSlotChildren(const data::DataGroup& group);
 // The effect of a slot and the compressor of an effect.
 Effect* GetEffect(const data::DataGroup& group);
 CompressorNode* GetCompressor(const data::DataGroup& group);
+// The head of an effects unit's chain, and the number of slots in it.
+audio::model::PassThroughNode* GetPassThrough(const data::DataGroup& group);
+std::size_t GetEffectSlotCount(const data::DataGroup& group);
 
 }  // namespace velmor::tidewheel::model

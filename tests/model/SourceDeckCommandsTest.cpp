@@ -81,6 +81,47 @@ TEST_F(SourceDeckCommandsTest, RemoveSourceSongEmptiesEverySlot) {
   EXPECT_TRUE(PadsWithSamples().empty());
 }
 
+// What a pad holds and how it plays, pad by pad, with the song's path.
+std::vector<std::string> Snapshot(const SourceDeck& deck) {
+  std::vector<std::string> pads = {deck.SourceSongFilePath().Get()};
+  for (int pad = 0; pad <= 16; ++pad) {
+    const audio::model::Sample* sample = GetSample(*GetSampleSlot(*GetSampler(deck), pad));
+    std::string text = sample == nullptr ? "-"
+                                         : testing::Num(sample->StartPosition().Get()) + "@" +
+                                               std::to_string(ValueOf<unsigned short>(*sample, "NominalNote"));
+    if (pad < 16) {
+      text += " " + testing::Num(ValueOf<double>(*GetTrim(*GetChannelStrip(deck, pad)), "Gain"));
+      text += " " + testing::Num(ValueOf<double>(*GetSamplePlaybackControlNode(deck, pad), "TimeStretchMultiplier"));
+    }
+    pads.push_back(text);
+  }
+  return pads;
+}
+
+TEST_F(SourceDeckCommandsTest, ApplicationUndoRevertsEachCommand) {
+  LoadSong("/music/song.wav");
+  PutSample(1, 1.0, 2.0);
+  PutSample(2, 3.0, 4.0);
+  SetValue(*GetTrim(*GetChannelStrip(*deck, 1)), "Gain", 2.0);
+  SetValue(*GetSamplePlaybackControlNode(*deck, 2), "TimeStretchMultiplier", 0.5);
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"SetCue", R"({"cue_index":3,"cue_position":1.5})"},
+      {"DeleteCues", R"({"cue_indices":[1,2]})"},
+      {"SwapCues", R"({"source_cue_index":1,"target_cue_index":2})"},
+      {"DuplicateCue", R"({"source_cue_index":1,"target_cue_index":4})"},
+      {"RemoveSourceSong", "{}"},
+      {"SetSourceSong", R"({"file_path":"/music/other.wav"})"},
+  };
+  for (const auto& [name, parameters] : commands) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = Snapshot(*deck);
+    ASSERT_EQ(DeckCommand(name, parameters), kSuccess);
+    EXPECT_NE(Snapshot(*deck), before);
+    ASSERT_EQ(Send("application", "Undo"), kSuccess);
+    EXPECT_EQ(Snapshot(*deck), before);
+  }
+}
+
 TEST_F(SourceDeckCommandsTest, SetCueRefusesWhatItCannotCut) {
   EXPECT_EQ(DeckCommand("SetCue", R"({"cue_index":-1})"), Invalid("Missing 'cue_index' parameter from the command"));
   EXPECT_EQ(DeckCommand("SetCue", R"({"cue_index":2})"), Invalid("Source song has not been set"));
