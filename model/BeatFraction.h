@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 namespace velmor::tidewheel::model {
 
@@ -19,8 +18,5 @@ enum class BeatFraction : std::int32_t {
   THIRTY_TWO = 9,
   SIXTY_FOUR = 10,
 };
-
-// The slice length in beats of each fraction, shared by the source deck and its slicer.
-extern const std::map<BeatFraction, double> BEAT_DIVISIONS;
 
 }  // namespace velmor::tidewheel::model

@@ -13,6 +13,7 @@
 #include "model/SourceDeck.h"
 #include "model/TempoMapText.h"
 #include "model/UsageEvents.h"
+#include "velmor/Constants.h"
 #include "velmor/audio/TempoMap.h"
 #include "velmor/audio/TempoMapBeatGrid.h"
 #include "velmor/data/ActionList.h"
@@ -330,7 +331,7 @@ void SourceDeck::SetFirstPadSample(double position) {
 
 CommandResponse SourceDeck::HandleChangeSlicerCueLength(const data::DataCommand& command, const data::CallerID&) {
   if (GetSourceSample(*this) == nullptr) return CommandResponse::InvalidCommand(kNoSong);
-  if (!BEAT_DIVISIONS.contains(slicerCueLength_->Get())) {
+  if (!BEAT_DIVISIONS.contains(static_cast<std::int32_t>(slicerCueLength_->Get()))) {
     return CommandResponse::InvalidCommand("Could not find SlicerCueLength in BEAT_DIVISIONS");
   }
   const auto action = TextParameter(command, "action");
