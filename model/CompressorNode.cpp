@@ -1,9 +1,15 @@
 #include "model/CompressorNode.h"
 
 #include "model/AudioGraph.h"
+#include "model/ChannelStrip.h"
+#include "model/Effect.h"
+#include "model/MacroNodes.h"
+#include "model/EffectSlot.h"
+#include "model/EffectsUnit.h"
 #include "model/CommandParameters.h"
 #include "model/Navigation.h"
 #include "model/ValueDeclarations.h"
+#include "velmor/data/ActionList.h"
 #include "velmor/data/DataRegistry.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/NodeConnections.h"
@@ -63,26 +69,33 @@ CompressorNode::CompressorNode() : Node("compressor", data::ALLOW_NO_CHILDREN) {
 
 CompressorNode::~CompressorNode() = default;
 
-bool CompressorNode::SetSidechainInput(data::Id source, const data::CallerID* caller) {
+bool CompressorNode::ConnectSidechain(data::Id source, const data::CallerID* caller) {
   AudioGraph* graph = FindAudioGraphAncestor(*this);
   if (graph == nullptr) {
     VELMOR_LOG_ERROR(Model) << "Trying to add sidechain to CompressorNode which is not a descendent of AudioGraph";
     return false;
   }
+  auto* macro = [this]() -> audio::model::BooleanMacroNode* {
+    const EffectSlot* slot = FindAncestor<EffectSlot>(*this);
+    return slot != nullptr ? GetBooleanMacro(*slot) : nullptr;
+  }();
+  const bool switchedOn = macro != nullptr && macro->Value().Get();
   data::DataGroup* sourceGroup = nullptr;
   if (source != data::Id()) {
     sourceGroup = FindSidechainSource(*graph, source);
     if (sourceGroup == nullptr) return false;
   }
-  RemoveSidechainConnections(*graph, caller);
-  if (sourceGroup != nullptr) {
-    for (int port : {0, 1}) {
+  const data::ActionList* undo = GetRegistry() != nullptr ? GetRegistry()->GetActionList() : nullptr;
+  if (undo == nullptr || !undo->IsReplaying()) {
+    RemoveSidechainConnections(*graph, caller);
+    for (int port = 0; sourceGroup != nullptr && port < 2; ++port) {
       graph->AddChildFromCaller(audio::model::MakeConnection(*sourceGroup, *this, audio::model::ConnectionType::Audio,
                                                              port, kFirstSidechainPort + port),
                                 caller);
     }
   }
   sidechainEndpoint_->Set(source, caller);
+  if (macro != nullptr && macro->Value().Get() != switchedOn) macro->Value().Set(switchedOn, caller);
   return true;
 }
 
@@ -115,11 +128,21 @@ data::CommandResponse CompressorNode::HandleSetSidechainInput(const data::DataCo
                                                               const data::CallerID& caller) {
   const auto source = IntParameter(command, "source_id");
   if (!source) return data::CommandResponse::InvalidCommand("'source_id' parameter not supplied");
-  if (!SetSidechainInput(data::Id(*source), &caller)) {
+  if (!ConnectSidechain(data::Id(*source), &caller)) {
     return data::CommandResponse::InvalidCommand(
         "Failed to create sidechain connections with given 'source_id' parameter");
   }
   return data::CommandResponse{};
+}
+
+void RestoreChannelStripSidechains(ChannelStrip& strip) {
+  for (EffectsUnit* unit : EffectsUnitChildren(strip)) {
+    for (EffectSlot* slot : EffectSlotChildren(*unit)) {
+      const Effect* effect = GetEffect(*slot);
+      CompressorNode* compressor = effect != nullptr ? GetCompressor(*effect) : nullptr;
+      if (compressor != nullptr) compressor->ConnectSidechain(compressor->SidechainEndpoint().Get(), nullptr);
+    }
+  }
 }
 
 }  // namespace velmor::tidewheel::model

@@ -5,6 +5,9 @@
 
 #include "model/CommandParameters.h"
 #include "model/EffectSlot.h"
+#include "model/MacroNodes.h"
+#include "model/MixerNodes.h"
+#include "model/Navigation.h"
 #include "model/ValueDeclarations.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/data/NodeConnections.h"
@@ -23,6 +26,16 @@ void Link(data::DataGroup& from, data::DataGroup& to) {
 
 void Unlink(data::DataGroup& from, data::DataGroup& to) {
   audio::model::DisconnectNodes(from, to, audio::model::ConnectionType::Audio, kStereo, {});
+}
+
+// A macro rule that hands the macro's value to an effect node's on switch.
+std::unique_ptr<audio::model::Rule> MakeEffectOnRule() {
+  auto rule = std::make_unique<audio::model::Rule>();
+  const data::CallerID caller;
+  rule->Inputs().Set({"Value"}, &caller);
+  rule->Output().Set("EffectOn", &caller);
+  rule->AddChild(std::make_unique<data::DataGroup>("passthrough", "passthrough", data::ALLOW_ANY_CHILDREN));
+  return rule;
 }
 
 }  // namespace
@@ -49,32 +62,48 @@ EffectsUnit::~EffectsUnit() = default;
 
 data::DataGroup* EffectsUnit::ChainTail() const {
   const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
-  return slots.empty() ? GetChild("passThrough", 0) : slots.back();
+  return slots.empty() ? GetPassThrough(*this) : slots.back();
 }
 
-void EffectsUnit::SetNumEffectSlots(int count) {
-  while (static_cast<int>(GetChildren("effectSlot").size()) < count) AddSlot();
-  while (static_cast<int>(GetChildren("effectSlot").size()) > std::max(count, 0)) RemoveLastSlot();
+std::unique_ptr<EffectSlot> EffectsUnit::CreateEffectSlot() {
+  auto slot = std::make_unique<EffectSlot>();
+  data::DataGroup* post = slot->AddChild(std::make_unique<audio::model::PostEffectNode>());
+  data::DataGroup* macro = slot->AddChild(std::make_unique<audio::model::BooleanMacroNode>());
+  macro->AddChild(MakeEffectOnRule());
+  macro->AddChild(MakeEffectOnRule());
+  Link(*slot, *post);
+  Link(*post, *slot);
+  return slot;
 }
 
-void EffectsUnit::AddSlot() {
+EffectSlot* EffectsUnit::AppendEffectSlot() {
   data::DataGroup* tail = ChainTail();
   if (tail != nullptr) Unlink(*tail, *this);
-  data::DataGroup* slot = AddChild(EffectSlot::MakeForChain());
+  auto* slot = static_cast<EffectSlot*>(AddChild(CreateEffectSlot()));
+  if (slot == nullptr) return nullptr;
   if (tail != nullptr) Link(*tail, *slot);
   Link(*slot, *this);
+  return slot;
 }
 
-void EffectsUnit::RemoveLastSlot() {
+void EffectsUnit::RemoveLastEffectSlot() {
   const std::vector<data::DataGroup*> slots = GetChildren("effectSlot");
+  if (slots.empty()) return;
   data::DataGroup* last = slots.back();
-  data::DataGroup* before = slots.size() > 1 ? slots[slots.size() - 2] : GetChild("passThrough", 0);
+  data::DataGroup* before = slots.size() > 1 ? slots[slots.size() - 2] : GetPassThrough(*this);
   Unlink(*last, *this);
   if (before != nullptr) {
     Unlink(*before, *last);
     Link(*before, *this);
   }
   RemoveChild(last, nullptr);
+}
+
+void EffectsUnit::SetEffectSlotCount(unsigned count) {
+  while (GetEffectSlotCount(*this) < count) {
+    if (AppendEffectSlot() == nullptr) return;
+  }
+  while (GetEffectSlotCount(*this) > count) RemoveLastEffectSlot();
 }
 
 void EffectsUnit::StepBeatsMultiplier(int step, const data::CallerID& caller) {
@@ -95,7 +124,7 @@ data::CommandResponse EffectsUnit::HandleIncrementBeats(const data::DataCommand&
 data::CommandResponse EffectsUnit::HandleSetNumEffectSlots(const data::DataCommand& command, const data::CallerID&) {
   const auto count = IntParameter(command, "num_effect_slots");
   if (!count || *count < 0 || *count > kMaxEffectSlots) return data::CommandResponse::InvalidCommand(kInvalidSlotCount);
-  SetNumEffectSlots(*count);
+  SetEffectSlotCount(static_cast<unsigned>(*count));
   return data::CommandResponse{};
 }
 

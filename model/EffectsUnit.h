@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "model/AudioNode.h"
@@ -12,6 +13,8 @@ class DataCommand;
 }
 
 namespace velmor::tidewheel::model {
+
+class EffectSlot;
 
 // A chain of effect slots: its "passThrough" feeds the first slot, each slot the next, and the
 // last slot the unit's output, every link a stereo pair of audio connections. Main thread only.
@@ -25,20 +28,23 @@ class EffectsUnit : public audio::model::NodeGroup {
 
   data::DataValue<std::int32_t>& BeatsMultiplier() const { return *beatsMultiplier_; }
 
-  // Adds slots at the end, or removes the last ones, one at a time until the unit holds
-  // count, rewiring the chain at each step. The caller keeps count within 0 to
-  // kMaxEffectSlots.
-  void SetNumEffectSlots(int count);
+  // A new slot, not yet in a unit: its post-effect node wired both ways, so that it passes its
+  // input straight through, and a boolean macro whose two rules drive "EffectOn".
+  static std::unique_ptr<EffectSlot> CreateEffectSlot();
+  // Appends a new slot between the chain's last link and the unit's output; the slot.
+  EffectSlot* AppendEffectSlot();
+  // Removes the last slot and closes the chain over it; nothing without slots.
+  void RemoveLastEffectSlot();
+  // Appends or removes slots at the end, one at a time, until the unit holds count.
+  void SetEffectSlotCount(unsigned count);
 
-  // Told the effect path (and the command's caller, none) when a client asks for the effect in
+  // Told the effect path when a client asks for the effect in
   // the first free slot; the listener picks the slot and loads it.
   data::CallbackHandleList<std::string> LoadEffectToFirstAvailableSlotCallbacks;
 
  private:
   // The last slot, or "passThrough" when there is none; null in a unit without either.
   data::DataGroup* ChainTail() const;
-  void AddSlot();
-  void RemoveLastSlot();
   void StepBeatsMultiplier(int step, const data::CallerID& caller);
 
   data::CommandResponse HandleDecrementBeats(const data::DataCommand& command, const data::CallerID& caller);

@@ -39,6 +39,7 @@
 #include "model/Sample.h"
 #include "model/Sampler.h"
 #include "model/Scene.h"
+#include "model/ScrubbingNode.h"
 #include "model/ScenePlayer.h"
 #include "model/SelectedDeck.h"
 #include "model/SequenceBinding.h"
@@ -152,7 +153,7 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<Scene>("scene");
   factory.Register<ScenePlayer>("scenePlayer");
   factory.Register<SceneTrackChannel>("sceneTrackChannel");
-  // "scrubbing"
+  factory.Register<ScrubbingNode>("scrubbing");
   factory.Register<SequenceBinding>("sequenceBinding");
   factory.Register<Settings>("settings");
   factory.Register<AudioDeckOutputConnections>("audioDeckOutputConnections");

@@ -271,5 +271,10 @@ DrumsDeck* FindDrumsDeckAncestor(const data::Data& node) { return FindAncestor<D
 PluginDeck* FindPluginDeckAncestor(const data::Data& node) { return FindAncestor<PluginDeck>(node); }
 
 InstrumentDeck* FindInstrumentDeckAncestor(const data::Data& node) { return FindAncestor<InstrumentDeck>(node); }
+audio::model::PassThroughNode* GetPassThrough(const data::DataGroup& group) {
+  return group.GetTypedChild<audio::model::PassThroughNode>("passThrough", 0);
+}
+
+std::size_t GetEffectSlotCount(const data::DataGroup& group) { return group.GetChildCount("effectSlot"); }
 
 }  // namespace velmor::tidewheel::model

@@ -21,6 +21,7 @@ class Node;
 class PanNode;
 class PostEffectNode;
 class PreEffectNode;
+class PassThroughNode;
 class Sample;
 class SamplePlaybackControlNode;
 class SamplerNode;
@@ -209,6 +210,9 @@ ChildRange<EffectSlot> EffectSlotChildren(const data::DataGroup& group);
 // The effect of a slot and the compressor of an effect.
 Effect* GetEffect(const data::DataGroup& group);
 CompressorNode* GetCompressor(const data::DataGroup& group);
+// The head of an effects unit's chain, and the number of slots in it.
+audio::model::PassThroughNode* GetPassThrough(const data::DataGroup& group);
+std::size_t GetEffectSlotCount(const data::DataGroup& group);
 
 // The channel strips, effects units and effect slots as the deck-channel operations walk them.
 EffectsUnit* GetEffectsUnit(const data::DataGroup& group, int index);

@@ -7,6 +7,7 @@
 #include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/CommandParameters.h"
+#include "model/CurveSequence.h"
 #include "model/NoteSequence.h"
 #include "model/ProjectEnums.h"
 #include "model/Scene.h"
@@ -14,6 +15,7 @@
 #include "model/ValueDeclarations.h"
 #include "velmor/Color.h"
 #include "velmor/audio/Scale.h"
+#include "velmor/data/DataRegistry.h"
 #include "velmor/data/DataValueTypes.h"
 
 namespace velmor::tidewheel::model {
@@ -152,6 +154,29 @@ CommandResponse Project::HandleAdjust(const DataCommand& command, const CallerID
                                std::numeric_limits<std::int32_t>::max());
   number_->Set(static_cast<std::int32_t>(sum), &caller);
   return CommandResponse{};
+}
+
+void Project::RemoveCurveSequencesForEndpoint(Project& project, const std::string& endpoint,
+                                               const data::CallerID* caller) {
+  const data::DataRegistry* registry = project.GetRegistry();
+  if (registry == nullptr || endpoint.empty()) return;
+  const auto targets = [&](const CurveSequence& curve) {
+    const data::Data* target = registry->Find(curve.TargetParameterId().Get());
+    if (target == nullptr) return false;
+    const std::string text = target->GetEndpointString();
+    return text.starts_with(endpoint) && (text.size() == endpoint.size() || text[endpoint.size()] == '.');
+  };
+  // One at a time, looking afresh after each removal: its listeners may change the list.
+  const auto next = [&]() -> CurveSequence* {
+    for (CurveSequence* curve : CurveSequenceChildren(project)) {
+      if (!curve->Idle().Get() && targets(*curve)) return curve;
+    }
+    return nullptr;
+  };
+  const std::weak_ptr<data::DataGroup::Lifetime> alive = project.GetLifetime();
+  for (CurveSequence* curve = next(); curve != nullptr; curve = alive.expired() ? nullptr : next()) {
+    if (!project.RemoveChild(curve, caller)) return;
+  }
 }
 
 }  // namespace velmor::tidewheel::model

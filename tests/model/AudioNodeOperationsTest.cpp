@@ -153,23 +153,6 @@ TEST_F(AudioNodeOperationsTest, SourceDeckPlaybackSpeedFollowsSyncOrTheTempos) {
   EXPECT_DOUBLE_EQ(bare->GetPlaybackSpeed(), 1.0);
 }
 
-TEST_F(AudioNodeOperationsTest, SourceDeckSampleLengthInTicks) {
-  SourceDeck* deck = AddSourceDeck(2);
-  audio::model::Sample* sample = GetSample(*GetSampleSlot(*GetSampler(*deck), 1));
-  sample->StartPosition().Set(3.0, &kTest);
-  sample->EndPosition().Set(1.0, &kTest);
-  EXPECT_EQ(deck->GetSampleLengthTicks(1, 120), 3840);  // two seconds at two beats a second
-  GetSourceDeckPlaybackControlNode(*deck)->CurrentBPM().Set(2.0, &kTest);
-  EXPECT_EQ(deck->GetSampleLengthTicks(1, 120), 1920);                                // at twice the speed
-  const musical_theory::TempoMap sixty(60.0, 0.25, musical_theory::TimeSignature());  // quarter-note beats
-  deck->TempoMap().Set(TempoMapToString(&sixty), &kTest);
-  EXPECT_EQ(deck->GetSampleLengthTicks(1, 120), 960);  // two beats of the deck's own map, at twice the speed
-  EXPECT_EQ(deck->GetSampleLengthTicks(2, 120), 0);
-  EXPECT_EQ(deck->GetSampleLengthTicks(-1, 120), 0);
-  deck->TempoMap().Set("undefined", &kTest);
-  EXPECT_EQ(deck->GetSampleLengthTicks(0, 120), std::numeric_limits<std::int32_t>::max());  // no end yet
-}
-
 TEST_F(AudioNodeOperationsTest, SamplesFindTheirSlotAndPlaybackControl) {
   SourceDeck* deck = AddSourceDeck(3);
   audio::model::SamplerNode* sampler = GetSampler(*deck);

@@ -4,6 +4,7 @@
 #include "model/CompressorNode.h"
 #include "model/Effect.h"
 #include "model/EffectsUnit.h"
+#include "model/MacroNodes.h"
 #include "model/Navigation.h"
 
 namespace velmor::tidewheel::model {
@@ -27,7 +28,7 @@ class EffectTest : public testing::AudioNodeFixture {
   EffectTest() {
     strip = AddToTree(Make("channelStrip"));
     auto* unit = static_cast<EffectsUnit*>(strip->AddChild(Make("effectsUnit")));
-    unit->SetNumEffectSlots(1);
+    unit->SetEffectSlotCount(1);
     effect = static_cast<Effect*>(unit->GetChild("effectSlot", 0)->AddChild(Make("effect")));
     const data::CallerID setup;
     effect->Name().Set("Delay", &setup);
@@ -193,6 +194,9 @@ TEST_F(EffectTest, SetSidechainInputGivesTheCompressorTwoConnectionsFromTheSourc
   using SidechainLink = std::tuple<std::int32_t, int, int>;
   data::DataGroup* first = AddToTree(Make("channelStrip"));
   data::DataGroup* second = AddToTree(Make("channelStrip"));
+  // The slot's on switch is the slot's business, not the connection's.
+  auto* onSwitch = GetBooleanMacro(*effect->GetParent());
+  onSwitch->Value().Set(true, nullptr);
 
   ASSERT_EQ(Sidechain(R"({"source_id":)" + std::to_string(first->GetId()) + "}"), testing::kSuccess);
   EXPECT_EQ(SidechainLinks(), (std::vector<SidechainLink>{{first->GetId(), 0, 2}, {first->GetId(), 1, 3}}));
@@ -204,6 +208,7 @@ TEST_F(EffectTest, SetSidechainInputGivesTheCompressorTwoConnectionsFromTheSourc
   ASSERT_EQ(Sidechain(R"({"source_id":-1})"), testing::kSuccess);
   EXPECT_EQ(SidechainLinks(), std::vector<SidechainLink>{});
   EXPECT_EQ(compressor->SidechainEndpoint().Get(), data::Id());
+  EXPECT_TRUE(onSwitch->Value().Get());
 }
 
 TEST_F(EffectTest, SetSidechainInputRefusesSourcesOutsideTheAudioGraph) {
@@ -220,7 +225,7 @@ TEST_F(EffectTest, SetSidechainInputRefusesSourcesOutsideTheAudioGraph) {
   EXPECT_EQ(Sidechain("{}"), (testing::Answer{"INVALID_COMMAND", "'source_id' parameter not supplied"}));
 
   CompressorNode outside;
-  EXPECT_FALSE(outside.SetSidechainInput(data::Id(source->GetId()), nullptr));
+  EXPECT_FALSE(outside.ConnectSidechain(data::Id(source->GetId()), nullptr));
 }
 
 }  // namespace

@@ -152,4 +152,28 @@ std::int64_t TempoMap::TicksBetween(double secondsA, double secondsB) const {
   return ToTicks(std::floor(std::abs(FractionalTicks(secondsB) - FractionalTicks(secondsA)) + kSnapTolerance));
 }
 
+std::optional<std::int64_t> SnapTicksToGrid(std::int64_t ticks, std::int64_t step, const TempoMap& tempoMap,
+                                            std::int64_t maxTicks) {
+  const std::vector<TempoMarker>& markers = tempoMap.TempoMarkers();
+  if (step <= 0 || markers.empty()) return std::nullopt;
+  const std::int64_t position = std::min(std::max(ticks, std::int64_t{0}), maxTicks);
+  // The nearer of the last marker at or before the position and the first one after it; the
+  // later one on a tie.
+  const auto after = std::upper_bound(markers.begin(), markers.end(), position,
+                                      [](std::int64_t value, const TempoMarker& marker) { return value < marker.ticks; });
+  const TempoMarker* nearest = after == markers.end() ? &markers.back() : &*after;
+  if (after != markers.begin() && after != markers.end() &&
+      position - std::prev(after)->ticks < after->ticks - position) {
+    nearest = &*std::prev(after);
+  }
+  const std::int64_t offset = nearest->ticks % step;
+  const std::int64_t x = position - offset;
+  const std::int64_t half = x < 0 ? -(step / 2) : step / 2;
+  std::int64_t result = (x + half) - ((x + half) % step) + offset;
+  if (result < 0) result += step;
+  if (result > maxTicks) result -= step;
+  if (result < 0) return std::nullopt;
+  return result;
+}
+
 }  // namespace velmor::musical_theory

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -90,5 +91,12 @@ class TempoMap {
   std::vector<TempoMarker> tempoMarkers_;
   std::vector<TimeSignatureMarker> timeSignatureMarkers_;
 };
+
+// The grid line nearest to the position (clamped to 0 and maxTicks first), on a grid of `step`
+// ticks anchored at the tempo marker nearest to it by ticks; halves round away from zero. A
+// line past maxTicks falls back one step, one before 0 moves up one. None when the result is
+// still negative, the step is not above 0 or the map has no tempo marker.
+std::optional<std::int64_t> SnapTicksToGrid(std::int64_t ticks, std::int64_t step, const TempoMap& tempoMap,
+                                            std::int64_t maxTicks);
 
 }  // namespace velmor::musical_theory

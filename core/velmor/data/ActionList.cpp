@@ -32,6 +32,16 @@ ActionList::ScopedSuspend::~ScopedSuspend() {
   if (list_ != nullptr) list_->suspended_ = false;
 }
 
+ActionList::ScopedResume::ScopedResume(ActionList* list) {
+  if (list == nullptr || !list->suspended_ || list->replaying_) return;
+  list_ = list;
+  list_->suspended_ = false;
+}
+
+ActionList::ScopedResume::~ScopedResume() {
+  if (list_ != nullptr) list_->suspended_ = true;
+}
+
 ActionList::ActionList(DataRegistry& registry) : registry_(registry), position_(history_.end()) {}
 
 template <typename Notification>

@@ -64,6 +64,19 @@ class ActionList {
     ActionList* list_ = nullptr;
   };
 
+  // Lifts a suspension in force for its lifetime, unless the list is replaying (or is null);
+  // the list is suspended again when it ends.
+  class ScopedResume {
+   public:
+    explicit ScopedResume(ActionList* list);
+    ~ScopedResume();
+    ScopedResume(const ScopedResume&) = delete;
+    ScopedResume& operator=(const ScopedResume&) = delete;
+
+   private:
+    ActionList* list_ = nullptr;
+  };
+
   static constexpr std::size_t kHistoryLimit = 100;
   static constexpr std::int64_t kMergeWindowMilliseconds = 750;
   static constexpr int kMergeLookBack = 20;

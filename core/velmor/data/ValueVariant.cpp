@@ -97,4 +97,9 @@ rapidjson::Value VariantToJson(const ValueVariant& variant, rapidjson::Value::Al
   return rapidjson::Value();
 }
 
+bool VariantEquals(const ValueVariant& a, const ValueVariant& b) {
+  if (a.IsUndefined() || a.Is<empty_vector>()) return false;
+  return a == b;
+}
+
 }  // namespace velmor::data

@@ -28,4 +28,9 @@ ValueVariant JsonToVariant(const rapidjson::Value& json);
 // undefined state, lists of unsigned integers and doubles that are NaN or infinite become null.
 rapidjson::Value VariantToJson(const ValueVariant& variant, rapidjson::Value::AllocatorType& allocator);
 
+// Whether two variants hold the same alternative with equal content: doubles and colour
+// components compare as doubles (NaN never equal, 0.0 equal to -0.0), lists element by element.
+// The undefined state and empty_vector equal nothing, not even themselves.
+bool VariantEquals(const ValueVariant& a, const ValueVariant& b);
+
 }  // namespace velmor::data

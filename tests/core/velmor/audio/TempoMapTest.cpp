@@ -152,5 +152,29 @@ TEST(TempoMapTest, ReaderToleratesTruncationButRefusesVersionsAndImpossibleCount
                                       "Tempo map data is shorter than its marker count 16."}));
 }
 
+TEST(TempoMapTest, SnapTicksToGridRoundsToTheLinesOfTheNearestMarker) {
+  // Grid lines of 960 ticks through the marker at tick 100: 100, 1060, 2020, ...
+  const TempoMap shifted({{0.05, 100, 120.0, kQuarter, 0}}, {{0.0, 0, TimeSignature()}});
+  struct Case {
+    std::int64_t ticks;
+    std::int64_t step;
+    std::int64_t maxTicks;
+    std::optional<std::int64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {1000, 960, 100000, 1060}, {1100, 960, 100000, 1060}, {579, 960, 100000, 100}, {580, 960, 100000, 1060},
+      {-500, 960, 100000, 100},  // clamped to 0 first
+      {5000, 960, 2500, 2020},   // beyond the end: the last line inside it
+      {1000, 0, 100000, std::nullopt},
+      {10, 960, 50, std::nullopt},  // no line between 0 and the end
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(SnapTicksToGrid(test.ticks, test.step, shifted, test.maxTicks), test.expected)
+        << test.ticks << " on " << test.step << " up to " << test.maxTicks;
+  }
+  // The later marker is the nearer one here: its lines run through 3840 + 240k.
+  EXPECT_EQ(SnapTicksToGrid(3700, 1000, TwoTempos(), 100000), 3840);
+}
+
 }  // namespace
 }  // namespace velmor::musical_theory
