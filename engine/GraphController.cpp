@@ -146,7 +146,8 @@ void GraphController::UnregisterNode(std::uint32_t nodeId) {
     pending_.nodesToRemove.push_back(node);
     return;
   }
-  node->SetListener(nullptr);
+  // A node still in a transition plan may report while it renders there.
+  if (!node->IsLive()) node->SetListener(nullptr);
   EraseFromDeactivation(nodeId);
   RemoveNodeWithConnections(nodeId);
   dirty_ = true;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 namespace velmor::tidewheel::engine {
@@ -15,6 +19,30 @@ namespace velmor::tidewheel::engine {
 // capacity of 65534, where it drains the queue in place before pushing.
 class ParameterChangeQueue {
  public:
+  // The reader/writer lock of the queue. Readers count themselves in one of several counters,
+  // each on a cache line of its own and picked by thread, so that pushers on different threads
+  // do not take a line from each other and pay little beside the lock-free queue itself. A
+  // writer (rare: the queue grows or is drained at capacity) bars new readers, waits for the
+  // present ones to leave and has the queue to itself.
+  class Lock {
+   public:
+    void lock_shared();
+    void unlock_shared();
+    void lock();
+    void unlock();
+
+   private:
+    static constexpr std::size_t kCounters = 16;
+    struct alignas(64) Counter {
+      std::atomic<std::int32_t> readers{0};
+    };
+    static std::size_t CounterOfThisThread();
+
+    std::array<Counter, kCounters> counters_;
+    std::atomic<bool> writing_{false};
+    std::mutex writers_;
+  };
+
   struct Change {
     std::uint32_t nodeId = 0;
     std::uint32_t parameterId = 0;
@@ -55,7 +83,7 @@ class ParameterChangeQueue {
   bool TryPopLocked(Change& change);
   void GrowOrDrainLocked();
 
-  std::shared_mutex mutex_;
+  Lock mutex_;
   std::unique_ptr<Queue> queue_;
   std::uint16_t capacity_;
   std::function<void()> drainAtCapacity_;

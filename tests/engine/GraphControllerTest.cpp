@@ -254,5 +254,19 @@ TEST_F(GraphControllerTest, EachDrainReportsTheBlocksChangesAndEvery255DrainsASu
   EXPECT_EQ(static_cast<double>(total), last) << "the summary comes with the drain that completes it";
 }
 
+TEST_F(GraphControllerTest, AnUnregisteredRenderingNodeLeavesWithTheNextPlanAndIsFreedByATick) {
+  BuildChain();
+  Settle();
+  EXPECT_EQ(controller->RetainedNodeCount(), 3u);
+  controller->UnregisterNode(2);
+  EXPECT_NE(controller->GetGraph().FindNode(2), nullptr) << "the plan in use renders it";
+  controller->Tick();
+  EXPECT_EQ(controller->GetGraph().FindNode(2), nullptr);
+  EXPECT_EQ(controller->RetainedNodeCount(), 3u);
+  Settle();
+  EXPECT_EQ(controller->RetainedNodeCount(), 2u);
+  EXPECT_EQ(Output(3, 0), Ramp(0.0F));
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/ParameterChangeQueue.h"
@@ -73,6 +74,28 @@ TEST_F(ParameterChangeQueueTest, TheLargestQueueIsDrainedInPlaceBeforeAPushThatF
   std::vector<double> left;
   queue.WithSharedLock([&] { queue.PopAllLocked([&](const auto& change) { left.push_back(change.value); }); });
   EXPECT_EQ(left, (std::vector<double>{65534.0}));
+}
+
+TEST_F(ParameterChangeQueueTest, ConcurrentPushersLoseNothingWhileTheQueueGrowsAndDrains) {
+  constexpr std::uint32_t kThreads = 4;
+  constexpr std::uint32_t kPerThread = 20000;
+  std::vector<std::thread> threads;
+  for (std::uint32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (std::uint32_t i = 0; i < kPerThread; ++i) queue.Push({t, 0, static_cast<double>(i)});
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::vector<ParameterChangeQueue::Change> left;
+  queue.WithSharedLock([&] { queue.PopAllLocked([&](const auto& change) { left.push_back(change); }); });
+  EXPECT_EQ(drained.size() + left.size(), kThreads * kPerThread);
+  EXPECT_EQ(queue.Capacity(), ParameterChangeQueue::kMaximumCapacity);
+  // Each pusher's changes keep their order.
+  std::vector<double> lastOfThread(kThreads, -1.0);
+  for (const auto& change : left) {
+    EXPECT_GT(change.value, lastOfThread[change.nodeId]);
+    lastOfThread[change.nodeId] = change.value;
+  }
 }
 
 }  // namespace
