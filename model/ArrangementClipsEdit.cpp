@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -195,7 +198,9 @@ std::int32_t Arrangement::GetAudioClipLengthTicks(const SourceDeck& deck, int sa
     return 0;
   }
   const Project* project = FindProjectAncestor(*this);
-  return project != nullptr ? deck.GetSampleLengthTicks(sampleIndex, ProjectBpm(*project)) : 0;
+  if (project == nullptr) return 0;
+  const std::uint32_t ticks = deck.GetPadLengthInTicks(sampleIndex, ProjectBpm(*project));
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(ticks, std::numeric_limits<std::int32_t>::max()));
 }
 
 Clip* Arrangement::AddAudioClipFromSourceDeck(Track& track, std::int32_t start, int sampleIndex, data::Id sourceDeckId,

@@ -167,7 +167,7 @@ void SetEffectSlotCounts(const data::DataGroup& channel, const std::vector<int>&
   std::size_t index = 0;
   for (EffectsUnit* unit : EffectsUnitChildren(*strip)) {
     if (index == counts.size()) break;
-    unit->SetNumEffectSlots(std::clamp(counts[index++], 0, EffectsUnit::kMaxEffectSlots));
+    unit->SetEffectSlotCount(static_cast<unsigned>(std::clamp(counts[index++], 0, EffectsUnit::kMaxEffectSlots)));
   }
 }
 

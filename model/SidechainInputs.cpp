@@ -27,7 +27,7 @@ void RestoreSidechainInputs(data::DataGroup& group) {
     const auto token = lifetime.lock();
     if (!token) continue;
     auto& compressor = static_cast<CompressorNode&>(*token->GetOwner());
-    compressor.SetSidechainInput(compressor.SidechainEndpoint().Get(), nullptr);
+    compressor.ConnectSidechain(compressor.SidechainEndpoint().Get(), nullptr);
   }
 }
 

@@ -285,7 +285,9 @@ TEST_F(SaveWithSamplesTest, PluginStatesAreCapturedIntoTheirInstancesInNodeOrder
   const auto addPlugin = [this] {
     auto* node = static_cast<model::PluginNode*>(graph->AddChild(std::make_unique<model::PluginNode>()));
     auto* instance = node->AddChild(std::make_unique<model::PluginInstance>());
-    return model::DeclareTransientValue(*instance, "State", std::string("old"), "The plug-in's state");
+    auto* state = &static_cast<model::PluginInstance*>(instance)->State();
+    state->Set("old", nullptr);
+    return state;
   };
   data::DataValue<std::string>* first = addPlugin();
   data::DataValue<std::string>* second = addPlugin();

@@ -57,7 +57,7 @@ class ChannelStripTest : public testing::SerializedAudioNodeFixture {
     for (int unit = 0; unit < 2; ++unit) {
       auto* added = static_cast<EffectsUnit*>(strip->AddChild(Make("effectsUnit")));
       added->AddChild(Make("passThrough"));
-      if (unit == 1) added->SetNumEffectSlots(slots);
+      if (unit == 1) added->SetEffectSlotCount(static_cast<unsigned>(slots));
     }
     return strip;
   }
@@ -178,7 +178,7 @@ TEST_F(ChannelStripTest, CopyingAnEmptySlotUnloadsTheTargetAndReplacingAnEffectR
 TEST_F(ChannelStripTest, SetEffectSlotCountsGrowsAndShrinksEachUnit) {
   data::DataGroup* channel = AddToTree(Make("deckChannel"));
   ChannelStrip* strip = AddStrip(*channel, 5);
-  GetEffectsUnit(*strip, 0)->SetNumEffectSlots(2);
+  GetEffectsUnit(*strip, 0)->SetEffectSlotCount(2);
   const auto counts = [strip] {
     return std::vector<std::size_t>{GetEffectSlots(*GetEffectsUnit(*strip, 0)).size(),
                                     GetEffectSlots(*GetEffectsUnit(*strip, 1)).size()};

@@ -42,7 +42,7 @@ void ProjectReader::ReadChannelStripArrayLength(const std::string& key, std::int
                        std::to_string(model::EffectsUnit::kMaxEffectSlots),
                    0);
   }
-  RequireEffectsUnit(channelStrip, unit).SetNumEffectSlots(count);
+  RequireEffectsUnit(channelStrip, unit).SetEffectSlotCount(static_cast<unsigned>(count));
 }
 
 void ProjectReader::ReadChannelStripValue(const std::string& key, const rapidjson::Value& json,

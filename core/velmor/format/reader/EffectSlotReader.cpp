@@ -63,7 +63,7 @@ std::string SidechainEndpoint(const std::string& description) {
 
 void ProjectReader::ReadEffectSlot(const rapidjson::Value& json, model::EffectSlot& slot) const {
   if (json.IsNull()) {
-    slot.UnloadEffect(nullptr);
+    slot.Unload();
     return;
   }
   LoadEffect(json, slot);
@@ -96,12 +96,12 @@ void ProjectReader::LoadEffect(const rapidjson::Value& json, model::EffectSlot& 
   const std::string path = data::ReadJsonMember<const char*>(json, "effect");
   // The effect preset loader serves this one load and no other.
   ScopedSubscription loader;
-  loader.handle_ = slot.LoadEffectCallbacks.Add(
+  loader.handle_ = slot.EffectLoadCallbacks.Add(
       &loader, [this](model::EffectSlot& loading, const std::string& effectPath, std::int32_t index, bool& wired) {
         effectPresetLoader_(serialization_, loading, effectPath, index, wired);
       });
   const std::weak_ptr<data::DataGroup::Lifetime> alive = slot.GetLifetime();
-  slot.LoadEffect(path, -1, nullptr);
+  slot.Load(path, -1, nullptr, false);
   if (alive.expired()) ThrowReadError("Effect slot was removed while its effect loaded", 1);
 }
 

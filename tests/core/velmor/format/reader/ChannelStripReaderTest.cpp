@@ -45,7 +45,7 @@ class ChannelStripReaderTest : public ReaderFixture {
 };
 
 TEST_F(ChannelStripReaderTest, AnEmptyRecordTakesEveryDefault) {
-  Unit(0).SetNumEffectSlots(2);
+  Unit(0).SetEffectSlotCount(2);
   data::GetTypedValue<double>(*strip_.GetChild("level", 0), "Gain")->Set(0.5, nullptr);
   data::GetTypedValue<bool>(*model::GetMuteSolo(strip_), "Muted")->Set(true, nullptr);
   ReadStrip("{}");
@@ -70,7 +70,8 @@ TEST_F(ChannelStripReaderTest, EffectListsSetTheSlotCountsBeforeAnySlotIsRead) {
                 "gain": 2.0, "pan": -0.5, "mute": true, "solo": true, "pre_gain_effects_beats": 3})");
   EXPECT_EQ(SlotCount(0), 2);
   EXPECT_EQ(SlotCount(1), 2);
-  EXPECT_EQ(loader_.loads, (Texts{"delay", "/plugins/verb.vst"}));
+  // A plug-in path loads in the slot itself; only presets go through the loader.
+  EXPECT_EQ(loader_.loads, (Texts{"delay"}));
   EXPECT_EQ(Slot(0, 0).MacroValue().Get(), 0.25);
   EXPECT_EQ(model::GetEffect(Slot(0, 1)), nullptr);
   EXPECT_EQ(model::GetEffect(Slot(1, 0)), nullptr);

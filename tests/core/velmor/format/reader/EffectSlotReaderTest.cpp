@@ -23,7 +23,7 @@ class EffectSlotReaderTest : public ReaderFixture {
   EffectSlotReaderTest() {
     model::EffectsUnit& unit = *AddChannelStrip(*audioGraph_->AddChild(std::make_unique<model::DeckChannel>()))
                                     .GetTypedChild<model::EffectsUnit>("effectsUnit", 1);
-    unit.SetNumEffectSlots(1);
+    unit.SetEffectSlotCount(1);
     slot_ = model::GetEffectSlot(unit, 0);
   }
 
@@ -48,12 +48,12 @@ TEST_F(EffectSlotReaderTest, ABuiltInEffectTakesItsMacroValueSwitchAndMode) {
   EXPECT_EQ(loader_.loads, Texts{"echo"});
   EXPECT_EQ(loader_.indices, std::vector<std::int32_t>{-1});
   // The preset loader served that one load only.
-  EXPECT_EQ(slot_->LoadEffectCallbacks.Size(), 0u);
+  EXPECT_EQ(slot_->EffectLoadCallbacks.Size(), 0u);
   EXPECT_EQ(ValueOf<double>(*model::GetEffectMacro(*model::GetEffect(*slot_)), "Value"), 0.75);
   EXPECT_EQ(slot_->MacroValue().Get(), 0.75);
   EXPECT_FALSE(On());
   EXPECT_EQ(slot_->EffectMode().Get(), 2);
-  slot_->LoadEffect("echo", -1, nullptr);
+  slot_->Load("echo", -1, nullptr, false);
   EXPECT_EQ(loader_.loads, Texts{"echo"});
 
   ReadSlot(R"({"effect": "echo", "value": 0.5})");
@@ -66,7 +66,7 @@ TEST_F(EffectSlotReaderTest, ABuiltInEffectTakesItsMacroValueSwitchAndMode) {
 
 TEST_F(EffectSlotReaderTest, APluginEffectTakesItsStateAndANonEmptyParameterList) {
   ReadSlot(R"({"effect": "/plugins/verb.vst", "parameters": []})");
-  EXPECT_EQ(ValueOf<std::string>(Instance(), "State"), "stored");
+  EXPECT_EQ(ValueOf<std::string>(Instance(), "State"), "");
   EXPECT_EQ(Instance().GetChild("pluginParameters", 0), nullptr);
 
   ReadSlot(R"({"effect": "/plugins/verb.vst", "state": "abc", "parameters": [
@@ -134,7 +134,7 @@ TEST_F(EffectSlotReaderTest, RecordsThatDoNotFitFail) {
     log_.Clear();
     EXPECT_EQ(ReadFailure(c.text), c.code);
     EXPECT_EQ(log_.Messages(Engine, Severity::Error), c.lines);
-    EXPECT_EQ(slot_->LoadEffectCallbacks.Size(), 0u);
+    EXPECT_EQ(slot_->EffectLoadCallbacks.Size(), 0u);
   }
 }
 

@@ -96,8 +96,8 @@ int FailureCode(Function&& function) {
 
 // Stands in for the effect slot controller's preset loader: records each load and builds the
 // effect a path names. "missing" builds none and marks the slot failed, "broken" builds one and
-// marks the slot failed; a path ending in ".vst" builds a plug-in effect; a path holding
-// "compressor" adds a compressor; any other a built-in effect with its macro.
+// marks the slot failed; a path holding "compressor" adds a compressor to the built-in effect with
+// its macro that every other path builds. Plug-in paths load in the slot and never come here.
 struct RecordingEffectLoader {
   void operator()(const data::DataGroupSerialization&, model::EffectSlot& slot, const std::string& path,
                   std::int32_t index, bool&) {
@@ -110,15 +110,7 @@ struct RecordingEffectLoader {
     }
     if (path == "broken") slot.FailedToLoad().Set(true, nullptr);
     auto effect = std::make_unique<model::Effect>();
-    if (path.ends_with(".vst")) {
-      auto plugin = std::make_unique<model::PluginNode>();
-      auto instance = std::make_unique<model::PluginInstance>();
-      EnsureValue(*instance, "State", std::string("stored"));
-      plugin->AddChild(std::move(instance));
-      effect->AddChild(std::move(plugin));
-    } else {
-      effect->AddChild(std::make_unique<audio::model::EffectMacroNode>());
-    }
+    effect->AddChild(std::make_unique<audio::model::EffectMacroNode>());
     if (path.find("compressor") != std::string::npos) {
       auto compressor = std::make_unique<model::CompressorNode>();
       EnsureValue(*compressor, "PendingSidechainEndpoint", std::string());
