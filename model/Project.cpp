@@ -55,6 +55,8 @@ Project::Project()
                  {"audioDeckColorCollection", Cardinality::One}}) {
   AddValues();
   AddCommand("Adjust", "Adjust the number value by the given delta", &Project::HandleAdjust);
+  AddKeyAndPatternCommands();
+  AddAudioTrackCommands();
 }
 
 Project::~Project() = default;
