@@ -59,6 +59,8 @@ Project::Project()
   AddCommand("Adjust", "Adjust the number value by the given delta", &Project::HandleAdjust);
   AddSceneCommands();
   AddSequenceCommands();
+  AddKeyAndPatternCommands();
+  AddAudioTrackCommands();
 }
 
 Project::~Project() = default;

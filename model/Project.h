@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ namespace velmor::tidewheel::model {
 class Arrangement;
 class AudioGraph;
 class CurveSequence;
+class AudioTrackChannel;
+class DrumsDeck;
+class InstrumentDeck;
+class SourceDeck;
 class NoteSequence;
 class Pattern;
 class Scene;
+class Track;
 
 // Where the curves of a copied deck channel point: an endpoint that begins with the source is
 // moved under the destination.
@@ -53,6 +59,24 @@ class Project : public data::DataGroup {
   // "channelStrip[10]" alone. Main thread.
   static void RemoveCurveSequencesForEndpoint(Project& project, const std::string& endpoint,
                                               const data::CallerID* caller);
+  // The key of the sounding scale: the root moved by "Transpose", as the scale's key number;
+  // -1 without a root or for the chromatic scale.
+  std::int32_t GetCurrentKey() const;
+  // Walks the holders of audio files of the audio graph: the deck channels' source, drums and
+  // instrument decks, the audio-track decks, then the audio track channels (plug-in decks hold
+  // none). True at the first test that answers true; false without an audio graph.
+  bool VisitAssetHolders(const std::function<bool(SourceDeck&)>& sourceDeckTest,
+                         const std::function<bool(DrumsDeck&)>& drumsDeckTest,
+                         const std::function<bool(InstrumentDeck&)>& instrumentDeckTest,
+                         const std::function<bool(AudioTrackChannel&)>& audioTrackChannelTest) const;
+  // The track named by "SelectedTrackId", or null.
+  Track* GetSelectedTrack() const;
+  // Names the track after the desired name, numbered on when another audio track of the
+  // arrangement already has it ("Audio 1" gives "Audio 2"). Main thread.
+  void SetUniqueTrackName(Track& track, const std::string& desired) const;
+  // Splits the selected audio track's clip under the song anchor into [start, anchor) and a
+  // copy over [anchor, end), selected, as one clips edit. False (logged) with nothing changed.
+  bool SplitAudioClipAtSongAnchor();
 
   data::DataValue<std::int32_t>& Number() const { return *number_; }
 
@@ -142,6 +166,16 @@ class Project : public data::DataGroup {
   data::CommandResponse HandleSetActiveNoteSequences(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleAddPatternAutomation(const data::DataCommand& command, const data::CallerID& caller);
   data::CommandResponse HandleAdjust(const data::DataCommand& command, const data::CallerID& caller);
+  void AddKeyAndPatternCommands();
+  data::CommandResponse HandleMakeRandomDrumSequence(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleSetProjectKey(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleExportPattern(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleImportPatternToExistingDeck(const data::DataCommand& command,
+                                                          const data::CallerID& caller);
+  void AddAudioTrackCommands();
+  data::CommandResponse HandleRemoveAudioTrack(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleDuplicateAudioTrack(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleSplitAudioClip(const data::DataCommand& command, const data::CallerID& caller);
 
   data::DataValue<std::int32_t>* number_ = nullptr;
 };
