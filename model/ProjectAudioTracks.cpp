@@ -77,7 +77,7 @@ void RestoreSidechainConnections(const AudioTrackChannel& channel, const CallerI
       const Effect* effect = GetEffect(*slot);
       CompressorNode* compressor = effect != nullptr ? GetCompressor(*effect) : nullptr;
       if (compressor != nullptr && compressor->SidechainEndpoint().Get() != data::Id()) {
-        compressor->SetSidechainInput(compressor->SidechainEndpoint().Get(), &caller);
+        compressor->ConnectSidechain(compressor->SidechainEndpoint().Get(), &caller);
       }
     }
   }
@@ -179,7 +179,7 @@ CommandResponse Project::HandleDuplicateAudioTrack(const DataCommand& command, c
   if (auto* automatable = data::GetTypedValue<std::unordered_set<data::Id>>(*channelCopy, "AutomatableParameters")) {
     automatable->Set({}, nullptr);
   }
-  AudioTrackChannel* channel = target.graph->InsertAudioTrackChannel(std::move(channelCopy));
+  auto* channel = static_cast<AudioTrackChannel*>(target.graph->InsertTrackChannel(std::move(channelCopy)));
   if (channel == nullptr) return Refuse("The duplicate audio track channel could not be created");
   const auto channelAlive = channel->GetLifetime();
   std::unique_ptr<Track> trackCopy = target.track->Duplicate(*channel);
