@@ -25,22 +25,6 @@ using Cardinality = data::DataGroup::Cardinality;
 
 constexpr double kTicksPerBeat = 960.0;
 
-// The nearest group above the node, up to (not including) the top group, whose type key is
-// the key; null when there is none.
-const data::DataGroup* FindEnclosing(const data::Data& node, const data::DataGroup& top, std::string_view key) {
-  for (const data::DataGroup* group = node.GetParent(); group != nullptr && group != &top; group = group->GetParent()) {
-    if (group->GetName() == key) return group;
-  }
-  return nullptr;
-}
-
-bool LiesUnder(const data::Data& node, const data::DataGroup& top) {
-  for (const data::DataGroup* group = node.GetParent(); group != nullptr; group = group->GetParent()) {
-    if (group == &top) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 SourceDeck::SourceDeck()
@@ -98,26 +82,6 @@ std::int32_t SourceDeck::GetSampleLengthTicks(int slotIndex, double bpm) const {
 
 std::vector<ChannelStrip*> SourceDeck::GetChannelStrips() const {
   return TypedChildren<ChannelStrip>(*this, "channelStrip");
-}
-
-DrumsDeck::DrumsDeck()
-    : NodeGroup("drumsDeck", "Drums deck group",
-                {{"sampler", Cardinality::One},
-                 {"drumsPlaybackControlNode", Cardinality::One},
-                 {"channelStrip", Cardinality::Many},
-                 {"connection", Cardinality::Many}}) {
-  DeclareSavedUndoableValue(*this, "PlayInKey", true,
-                            "Indicates whether the Drums Deck should play all notes in a key/scale.");
-}
-
-DrumsDeck::~DrumsDeck() = default;
-
-bool DrumsDeck::IsPadParameter(data::Id valueId, int padIndex) const {
-  const data::Data* value = GetRegistry() != nullptr ? GetRegistry()->Find(valueId) : nullptr;
-  if (value == nullptr || !LiesUnder(*value, *this)) return false;
-  const data::DataGroup* pad = FindEnclosing(*value, *this, "channelStrip");
-  if (pad == nullptr) pad = FindEnclosing(*value, *this, "drumsPlaybackControlNodeCue");
-  return pad != nullptr && pad->GetParent()->GetChildIndex(*pad) == padIndex;
 }
 
 data::DataGroup* GetDeck(const DeckChannel& channel) {
