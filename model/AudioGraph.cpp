@@ -20,7 +20,9 @@ AudioGraph::AudioGraph()
       engineIdle_(DeclareTransientValue(*this, "EngineIdle", false, "Whether or not the engine is idle.")),
       audioCaptureOffset_(DeclareTransientValue(*this, "AudioCaptureOffset", std::int32_t{0},
                                                 "The final audio capture offset in samples derived from the "
-                                                "AudioRoundTripLatency and UserAudioCaptureOffset.")) {}
+                                                "AudioRoundTripLatency and UserAudioCaptureOffset.")) {
+  AddCommands();
+}
 
 AudioGraph::~AudioGraph() = default;
 

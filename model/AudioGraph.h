@@ -8,7 +8,12 @@
 #include "model/AudioNode.h"
 #include "velmor/audio/Event.h"
 #include "velmor/data/CallbackHandleList.h"
+#include "velmor/data/CommandResponse.h"
 #include "velmor/data/Connection.h"
+
+namespace velmor::data {
+class DataCommand;
+}
 
 namespace velmor::tidewheel::model {
 
@@ -69,6 +74,22 @@ class AudioGraph : public audio::model::NodeGroup {
   data::CallbackHandleList<> GraphPreparedCallbacks;
 
  private:
+  void AddCommands();
+  // The channel a command names by "index" among the deck channels, else by "id"; null
+  // when it names none. hasAddress tells whether either parameter was given.
+  DeckChannel* FindAddressedChannel(const data::DataCommand& command, bool& hasAddress) const;
+  // Fires the event at the node the command names, skipping the caller's own subscriptions.
+  data::CommandResponse SendNoteEvent(const data::DataCommand& command, const data::CallerID& caller, bool noteOn);
+
+  data::CommandResponse HandleGenerateGraphDiagram(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleSaveDeckChannel(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleRenameDeckChannel(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleSaveDeckChannelWithSamples(const data::DataCommand& command,
+                                                         const data::CallerID& caller);
+  data::CommandResponse HandleNoteOnEvent(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleNoteOffEvent(const data::DataCommand& command, const data::CallerID& caller);
+  data::CommandResponse HandleStopAllEvent(const data::DataCommand& command, const data::CallerID& caller);
+
   data::DataValue<std::string>* graphDiagram_;
   data::DataValue<std::int32_t>* audioProcessingLatency_;
   data::DataValue<bool>* engineIdle_;

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "model/AudioNode.h"
+#include "velmor/data/CommandResponse.h"
+
+namespace velmor::data {
+class DataCommand;
+}
 
 namespace velmor::tidewheel::model {
 
@@ -19,12 +24,23 @@ class DeckChannel : public audio::model::NodeGroup {
   // Attached by the engine's selected-deck-channel context; "PreviewNote" plays through it.
   class SelectedDeckChannelContextInterface : public data::DataGroup::ControllerInterface {
    public:
-    // Plays a preview note on the channel; velocity 0 to 255.
-    virtual void PreviewNote(DeckChannel& channel, std::int32_t note, std::uint8_t velocity) = 0;
+    // Plays a preview note on the note channel of the deck channel.
+    virtual void PreviewNote(std::int32_t channel, std::int32_t note, std::uint8_t velocity) = 0;
   };
 
   DeckChannel();
   ~DeckChannel() override;
+
+  // Loads the file into the deck the "Type" names: an instrument or a plug-in. Nothing for an
+  // empty path or a deck that takes no file this way.
+  void LoadFile(const std::string& path);
+  // Whether the channel's deck plays notes from a keyboard: instruments and plug-ins always,
+  // sample and drums decks while one of their pads is in keyboard mode.
+  bool IsKeyboardPlayable() const;
+  // Points every pad's (or one pad's) automation entry at the pad strip's level, recorded for
+  // undo even when the list stays the same.
+  void ResetPadAutomationParameters(const data::CallerID* caller);
+  void ResetPadAutomationParameter(int pad, const data::CallerID* caller);
 
   data::DataValue<std::string>& Name() const { return *name_; }
   data::DataValue<bool>& Renamed() const { return *renamed_; }
@@ -42,6 +58,10 @@ class DeckChannel : public audio::model::NodeGroup {
   data::DataValue<bool>& DeckSourcePropertiesChanged() const { return *deckSourcePropertiesChanged_; }
 
  private:
+  // The level endpoint of the pad's strip in the channel's pad deck; empty without one.
+  std::string PadLevelEndpoint(int pad) const;
+  data::CommandResponse HandlePreviewNote(const data::DataCommand& command, const data::CallerID& caller);
+
   data::DataValue<std::string>* name_;
   data::DataValue<bool>* renamed_;
   data::DataValue<std::string>* type_;

@@ -5,26 +5,13 @@
 
 #include "model/AudioNode.h"
 #include "model/DeckChannel.h"
+#include "model/DrumsDeck.h"
 #include "model/InstrumentDeck.h"
 #include "model/PluginDeck.h"
 #include "model/SourceDeck.h"
 #include "velmor/data/Id.h"
 
 namespace velmor::tidewheel::model {
-
-class ChannelStrip;
-
-// A kit of pads: one sampler slot, channel strip and playback control cue per pad.
-class DrumsDeck : public audio::model::NodeGroup {
- public:
-  DrumsDeck();
-  ~DrumsDeck() override;
-
-  // Whether the value with that identifier lies under this deck and belongs to the pad: its
-  // nearest enclosing channel strip, or else its nearest enclosing playback control cue, is
-  // the pad-index-th of its key among its siblings.
-  bool IsPadParameter(data::Id valueId, int padIndex) const;
-};
 
 // The deck of the channel: its first child of "drumsDeck", "instrumentDeck", "pluginDeck" and
 // "sourceDeck"; null when it has none.

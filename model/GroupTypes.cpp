@@ -86,7 +86,8 @@ void RegisterGroupTypes(data::DataGroupFactory& factory) {
   factory.Register<audio::model::DelayNode>("delay");
   factory.Register<Devices>("devices");
   factory.Register<DrumsDeck>("drumsDeck");
-  // "drumsPlaybackControlNode", "drumsPlaybackControlNodeCue"
+  factory.Register<DrumsPlaybackControlNode>("drumsPlaybackControlNode");
+  factory.Register<DrumsPlaybackControlNodeCue>("drumsPlaybackControlNodeCue");
   factory.Register<audio::model::EchoNode>("echo");
   factory.Register<Effect>("effect");
   factory.Register<audio::model::EffectMacroNode>("effectMacro");

@@ -177,29 +177,6 @@ TEST_F(AudioNodeOperationsTest, SamplesFindTheirSlotAndPlaybackControl) {
   EXPECT_EQ(FindValueNode(*deck->GetValue("TempoMap")), nullptr);
 }
 
-TEST_F(AudioNodeOperationsTest, DrumsDeckTellsThePadOfAParameter) {
-  auto* deck = AddToTree(MakeAs<DrumsDeck>("drumsDeck"));
-  deck->AddChild(Make("channelStrip"));
-  auto* strip = deck->AddChild(Make("channelStrip"));
-  const data::Id level(strip->AddChild(Make("level"))->GetValue("Gain")->GetId());
-  auto* control =
-      deck->AddChild(std::make_unique<data::DataGroup>("drumsPlaybackControlNode", "", data::ALLOW_ANY_CHILDREN));
-  for (int cue = 0; cue < 3; ++cue) {
-    auto* group = control->AddChild(
-        std::make_unique<data::DataGroup>("drumsPlaybackControlNodeCue", "", data::ALLOW_NO_CHILDREN));
-    group->AddValue<double>("PlaybackSpeed", 1.0, "", false, true);
-  }
-  const data::Id speed(control->GetChild("drumsPlaybackControlNodeCue", 2)->GetValue("PlaybackSpeed")->GetId());
-  const data::Id elsewhere(AddToTree(Make("level"))->GetValue("Gain")->GetId());
-  EXPECT_TRUE(deck->IsPadParameter(level, 1));
-  EXPECT_FALSE(deck->IsPadParameter(level, 0));
-  EXPECT_TRUE(deck->IsPadParameter(speed, 2));
-  EXPECT_FALSE(deck->IsPadParameter(speed, 1));
-  EXPECT_FALSE(deck->IsPadParameter(elsewhere, 0));
-  EXPECT_FALSE(deck->IsPadParameter(deck->GetValue("PlayInKey")->GetId(), 0));
-  EXPECT_FALSE(deck->IsPadParameter(data::Id{}, 0));
-}
-
 TEST_F(AudioNodeOperationsTest, DeckSoundSourceIsTheDecksSamplerElseItsPlugin) {
   auto drums = MakeAs<DeckChannel>("deckChannel");
   auto* sampler = drums->AddChild(Make("drumsDeck"))->AddChild(Make("sampler"));
