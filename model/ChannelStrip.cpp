@@ -162,10 +162,12 @@ void ChannelStrip::CopySettingsFrom(const ChannelStrip& source, const data::Call
 }
 
 void SetEffectSlotCounts(const data::DataGroup& channel, const std::vector<int>& counts) {
-  const ChannelStrip* strip = GetChannelStrip(channel, 0);
-  if (strip == nullptr) return;
+  if (const ChannelStrip* strip = GetChannelStrip(channel, 0)) SetStripEffectSlotCounts(*strip, counts);
+}
+
+void SetStripEffectSlotCounts(const ChannelStrip& strip, const std::vector<int>& counts) {
   std::size_t index = 0;
-  for (EffectsUnit* unit : EffectsUnitChildren(*strip)) {
+  for (EffectsUnit* unit : EffectsUnitChildren(strip)) {
     if (index == counts.size()) break;
     unit->SetEffectSlotCount(static_cast<unsigned>(std::clamp(counts[index++], 0, EffectsUnit::kMaxEffectSlots)));
   }

@@ -25,6 +25,9 @@ class ChannelStrip : public audio::model::NodeGroup {
 // in order: counts[i] for unit i (within 0 to EffectsUnit::kMaxEffectSlots). Units beyond the
 // counts, and counts beyond the units, are left alone; nothing without a strip.
 void SetEffectSlotCounts(const data::DataGroup& channel, const std::vector<int>& counts);
+// Gives the strip's effects units the counts in order, each kept within 0 to 16; units beyond
+// the counts keep theirs.
+void SetStripEffectSlotCounts(const ChannelStrip& strip, const std::vector<int>& counts);
 
 // The declaration with the children every channel that carries a strip adds after its own:
 // one "channelStrip", one "cacheNode" and many "connection".

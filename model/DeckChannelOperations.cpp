@@ -20,13 +20,7 @@ ScopedDeckSourcePropertiesRestore::~ScopedDeckSourcePropertiesRestore() {
 }
 
 void SetDeckEffectSlotCounts(data::DataGroup& deck, const std::vector<std::int32_t>& counts) {
-  for (ChannelStrip* strip : GetChannelStrips(deck)) {
-    std::size_t index = 0;
-    for (EffectsUnit* unit : EffectsUnitChildren(*strip)) {
-      if (index >= counts.size()) break;
-      unit->SetNumEffectSlots(std::clamp(counts[index++], 0, EffectsUnit::kMaxEffectSlots));
-    }
-  }
+  for (const ChannelStrip* strip : GetChannelStrips(deck)) SetStripEffectSlotCounts(*strip, counts);
 }
 
 }  // namespace velmor::tidewheel::model

@@ -11,6 +11,7 @@
 #include "model/EffectSlot.h"
 #include "model/EffectsUnit.h"
 #include "model/Navigation.h"
+#include "model/Project.h"
 #include "model/Sample.h"
 #include "model/Sampler.h"
 #include "model/ValueDeclarations.h"
@@ -195,12 +196,19 @@ std::string DrumsDeck::DeleteCue(std::int32_t cueIndex, const data::CallerID& ca
   audio::model::SampleSlot* slot = sampler != nullptr && cueIndex >= 0 ? GetSampleSlot(*sampler, cueIndex) : nullptr;
   if (slot == nullptr) return "cue_index is out of bounds";
   if (GetSample(*slot) == nullptr) return "Sample does not exist";
+  // The pad's automation goes with its sample, strip and cue settings.
+  Project* project = FindProjectAncestor(*this);
+  const auto removeCurves = [project, &caller](const data::Data& target) {
+    if (project != nullptr) project->RemoveCurveSequencesForEndpoint(target.GetEndpointString(), &caller);
+  };
+  removeCurves(*slot);
   DeselectCue(cueIndex, &caller);
   slot->RemoveAllChildren(&caller);
   std::string error;
   if (ChannelStrip* strip = GetChannelStrip(*this, cueIndex)) {
+    removeCurves(*strip);
     for (auto* unit : EffectsUnitChildren(*strip)) {
-      for (EffectSlot* effectSlot : GetEffectSlots(*unit)) effectSlot->UnloadEffect(&caller);
+      for (EffectSlot* effectSlot : GetEffectSlots(*unit)) effectSlot->Unload();
     }
     ResetPadToDefaults(*strip, caller);
   } else {
@@ -208,7 +216,10 @@ std::string DrumsDeck::DeleteCue(std::int32_t cueIndex, const data::CallerID& ca
   }
   auto* control = GetTypedChild<DrumsPlaybackControlNode>("drumsPlaybackControlNode", 0);
   if (control == nullptr) return "The drums deck control node does not exist";
-  if (auto* cue = control->GetChild("drumsPlaybackControlNodeCue", cueIndex)) ResetPadToDefaults(*cue, caller);
+  if (auto* cue = control->GetChild("drumsPlaybackControlNodeCue", cueIndex)) {
+    removeCurves(*cue);
+    ResetPadToDefaults(*cue, caller);
+  }
   return error;
 }
 

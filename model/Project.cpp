@@ -158,27 +158,4 @@ CommandResponse Project::HandleAdjust(const DataCommand& command, const CallerID
   return CommandResponse{};
 }
 
-void Project::RemoveCurveSequencesForEndpoint(Project& project, const std::string& endpoint,
-                                               const data::CallerID* caller) {
-  const data::DataRegistry* registry = project.GetRegistry();
-  if (registry == nullptr || endpoint.empty()) return;
-  const auto targets = [&](const CurveSequence& curve) {
-    const data::Data* target = registry->Find(curve.TargetParameterId().Get());
-    if (target == nullptr) return false;
-    const std::string text = target->GetEndpointString();
-    return text.starts_with(endpoint) && (text.size() == endpoint.size() || text[endpoint.size()] == '.');
-  };
-  // One at a time, looking afresh after each removal: its listeners may change the list.
-  const auto next = [&]() -> CurveSequence* {
-    for (CurveSequence* curve : CurveSequenceChildren(project)) {
-      if (!curve->Idle().Get() && targets(*curve)) return curve;
-    }
-    return nullptr;
-  };
-  const std::weak_ptr<data::DataGroup::Lifetime> alive = project.GetLifetime();
-  for (CurveSequence* curve = next(); curve != nullptr; curve = alive.expired() ? nullptr : next()) {
-    if (!project.RemoveChild(curve, caller)) return;
-  }
-}
-
 }  // namespace velmor::tidewheel::model

@@ -54,11 +54,6 @@ class Project : public data::DataGroup {
   // The desired name when no scene is named so, else its first free numbered form ("Verse"
   // gives "Verse 2"). Main thread.
   std::string MakeUniqueSceneName(const std::string& desired) const;
-  // Removes each curve sequence that is not idle and whose target's endpoint is the endpoint
-  // or lies below it; the endpoint ends at a whole segment, so "channelStrip[1]" leaves
-  // "channelStrip[10]" alone. Main thread.
-  static void RemoveCurveSequencesForEndpoint(Project& project, const std::string& endpoint,
-                                              const data::CallerID* caller);
   // The key of the sounding scale: the root moved by "Transpose", as the scale's key number;
   // -1 without a root or for the chromatic scale.
   std::int32_t GetCurrentKey() const;

@@ -144,7 +144,7 @@ void Project::ClearPadSequencesInScene(Scene& scene, data::Id deckChannelId, std
       // On a drums deck a note's channel is its pad.
       notes->ClearChannel(padIndex);
     } else if (auto* curve = dynamic_cast<CurveSequence*>(sequence)) {
-      if (drums->IsPadParameter(curve->TargetParameterId().Get(), padIndex)) RemoveCurveSequence(*curve, caller);
+      if (drums->IsCueParameter(curve->TargetParameterId().Get(), padIndex)) RemoveCurveSequence(*curve, caller);
     }
   }
 }

@@ -56,7 +56,7 @@ void ResetNamed(const data::DataGroup& group, const char* name, const data::Call
 }
 
 void RemoveCurvesOf(Project* project, const data::Data& target, const data::CallerID* caller) {
-  if (project != nullptr) Project::RemoveCurveSequencesForEndpoint(*project, target.GetEndpointString(), caller);
+  if (project != nullptr) project->RemoveCurveSequencesForEndpoint(target.GetEndpointString(), caller);
 }
 
 // A sample of the deck's song that pad note `note` plays.

@@ -208,7 +208,9 @@ TEST_F(SplitAudioClipFixture, RefusesWithoutTouchingTheClip) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);
     arrangement->SongAnchorPosition().Set(c.anchor, nullptr);
-    if (c.editRunning) ASSERT_TRUE(arrangement->StartClipsEdit(Arrangement::ClipsEditType::CUE_TEMPO, {}, "id-drag"));
+    if (c.editRunning) {
+      ASSERT_TRUE(arrangement->StartClipsEdit(Arrangement::ClipsEditType::CUE_TEMPO, {}, "id-drag"));
+    }
     const Track* selected = c.sceneTrackSelected ? sceneTrack : audioTracks[0];
     SetValue(*project, "SelectedTrackId", data::Id(selected->GetId()));
     LogCapture log;

@@ -122,7 +122,7 @@ TEST_F(DeckChannelOperationsTest, EffectSlotCountsGoToTheUnitsOfEveryStrip) {
   data::DataGroup* deck = AddToTree(Make("drumsDeck"));
   for (int strip = 0; strip < 2; ++strip) {
     data::DataGroup* added = deck->AddChild(Make("channelStrip"));
-    for (int slots : {2, 1, 4}) static_cast<EffectsUnit*>(added->AddChild(Make("effectsUnit")))->SetNumEffectSlots(slots);
+    for (int slots : {2, 1, 4}) static_cast<EffectsUnit*>(added->AddChild(Make("effectsUnit")))->SetEffectSlotCount(static_cast<unsigned>(slots));
   }
   SetDeckEffectSlotCounts(*deck, {0, 3});
   for (ChannelStrip* strip : GetChannelStrips(*deck)) {

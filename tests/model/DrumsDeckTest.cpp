@@ -137,7 +137,7 @@ TEST_F(DrumsDeckTest, DeleteCuesClearsEachPadAndAnswersTheLastError) {
   RecordingResetter resetter;
   deck->SetControllerInterface<DrumsDeck::DrumsDeckControllerInterface>(&resetter);
   auto* unit = static_cast<EffectsUnit*>(GetChannelStrip(*deck, 3)->AddChild(Make("effectsUnit")));
-  unit->SetNumEffectSlots(1);
+  unit->SetEffectSlotCount(1);
   data::DataGroup* effectSlot = unit->GetChild("effectSlot", 0);
   effectSlot->AddChild(Make("effect"));
   ASSERT_EQ(SetCue(3, "/kit/kick.wav"), "SUCCESS");

@@ -221,7 +221,8 @@ TEST_F(SourceDeckPadsTest, ClearPadTakesTheAutomationEffectsAndSettingsOfThatPad
   EXPECT_EQ(SampleAt(1), nullptr);
   EXPECT_NE(SampleAt(10), nullptr);
   EXPECT_TRUE(deck->SelectedCueIndices().Get().empty());
-  EXPECT_EQ(CurveCount(), 3u);  // pad 10's and the idle ones
+  // Pad 10's and pad 2's idle one: pad 1's idle curve goes with the last curve of its parameter.
+  EXPECT_EQ(CurveCount(), 2u);
   EXPECT_EQ(GetEffect(*slot), nullptr);
   EXPECT_EQ(unit->BeatsMultiplier().Get(), 7);
   EXPECT_EQ(ValueOf<double>(*control, "PitchSemitoneOffset"), 0.0);
