@@ -168,7 +168,7 @@ void DrumsDeck::DeselectCue(std::int32_t cueIndex, const data::CallerID* caller)
 }
 
 void DrumsDeck::ResetCue(std::int32_t cueIndex) {
-  auto* control = GetTypedChild<DrumsPlaybackControlNode>("drumsPlaybackControlNode", 0);
+  auto* control = GetDrumsPlaybackControlNode(*this);
   auto* cue = control != nullptr ? control->GetTypedChild<DrumsPlaybackControlNodeCue>("drumsPlaybackControlNodeCue",
                                                                                        cueIndex)
                                  : nullptr;
@@ -214,7 +214,7 @@ std::string DrumsDeck::DeleteCue(std::int32_t cueIndex, const data::CallerID& ca
   } else {
     error = "DrumsDeck channelStrip not found at index: " + std::to_string(cueIndex);
   }
-  auto* control = GetTypedChild<DrumsPlaybackControlNode>("drumsPlaybackControlNode", 0);
+  auto* control = GetDrumsPlaybackControlNode(*this);
   if (control == nullptr) return "The drums deck control node does not exist";
   if (auto* cue = control->GetChild("drumsPlaybackControlNodeCue", cueIndex)) {
     removeCurves(*cue);

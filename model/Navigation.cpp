@@ -97,6 +97,10 @@ InstrumentDeck* GetInstrumentDeck(const data::DataGroup& group) {
 
 PluginDeck* GetPluginDeck(const data::DataGroup& group) { return group.GetTypedChild<PluginDeck>("pluginDeck", 0); }
 
+DrumsPlaybackControlNode* GetDrumsPlaybackControlNode(const data::DataGroup& group) {
+  return group.GetTypedChild<DrumsPlaybackControlNode>("drumsPlaybackControlNode", 0);
+}
+
 SourceDeck* GetSourceDeck(const data::DataGroup& group, int index) {
   return group.GetTypedChild<SourceDeck>("sourceDeck", index);
 }
@@ -246,6 +250,10 @@ std::vector<EffectSlot*> GetEffectSlots(const data::DataGroup& group) {
 
 std::vector<ChannelStrip*> GetChannelStrips(const data::DataGroup& group) {
   return TypedChildren<ChannelStrip>(group, "channelStrip");
+}
+
+std::vector<DrumsPlaybackControlNodeCue*> GetDrumsPlaybackControlNodeCues(const data::DataGroup& group) {
+  return TypedChildren<DrumsPlaybackControlNodeCue>(group, "drumsPlaybackControlNodeCue");
 }
 
 std::vector<audio::model::SamplePlaybackControlNode*> GetSamplePlaybackControlNodes(const data::DataGroup& group) {
