@@ -10,12 +10,9 @@
 #include "model/ChannelStrip.h"
 #include "model/Clip.h"
 #include "model/CommandParameters.h"
-#include "model/CompressorNode.h"
-#include "model/Effect.h"
-#include "model/EffectSlot.h"
-#include "model/EffectsUnit.h"
 #include "model/Project.h"
 #include "model/Recording.h"
+#include "model/SidechainInputs.h"
 #include "model/Track.h"
 #include "model/TrackChannel.h"
 #include "model/UniqueName.h"
@@ -65,22 +62,6 @@ std::optional<CommandResponse> FindAudioTrackTarget(const Project& project, cons
   target.channel = FindAs<AudioTrackChannel>(registry, target.track->TrackChannelId().Get());
   if (target.channel == nullptr) return Refuse("Audio track channel ID does not refer to an audio track channel");
   return std::nullopt;
-}
-
-// Compressors keep their side-chain source as a value; the connections that carry it live in
-// the graph and are not part of a channel's copy.
-void RestoreSidechainConnections(const AudioTrackChannel& channel, const CallerID& caller) {
-  const ChannelStrip* strip = GetChannelStrip(channel, 0);
-  if (strip == nullptr) return;
-  for (const EffectsUnit* unit : EffectsUnitChildren(*strip)) {
-    for (const EffectSlot* slot : EffectSlotChildren(*unit)) {
-      const Effect* effect = GetEffect(*slot);
-      CompressorNode* compressor = effect != nullptr ? GetCompressor(*effect) : nullptr;
-      if (compressor != nullptr && compressor->SidechainEndpoint().Get() != data::Id()) {
-        compressor->ConnectSidechain(compressor->SidechainEndpoint().Get(), &caller);
-      }
-    }
-  }
 }
 
 // The clips of the copy at the places of the source's selected clips; clips selected on other
@@ -192,7 +173,7 @@ CommandResponse Project::HandleDuplicateAudioTrack(const DataCommand& command, c
   if (channelAlive.expired()) return Refuse("The duplicate audio track channel could not be created");
   audio::model::ConnectNodes(*input, *channel, audio::model::ConnectionType::Audio, kStereo, {});
   audio::model::ConnectNodes(*channel, *master, audio::model::ConnectionType::Audio, kStereo, {});
-  RestoreSidechainConnections(*channel, caller);
+  if (ChannelStrip* strip = GetChannelStrip(*channel, 0)) RestoreSidechainInputs(*strip);
   SetUniqueTrackName(*track, track->Name().Get());
 
   Arrangement& arrangement = *target.arrangement;
