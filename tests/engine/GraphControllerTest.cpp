@@ -268,5 +268,17 @@ TEST_F(GraphControllerTest, AnUnregisteredRenderingNodeLeavesWithTheNextPlanAndI
   EXPECT_EQ(Output(3, 0), Ramp(0.0F));
 }
 
+TEST_F(GraphControllerTest, TheAudioGraphsListsReachTheController) {
+  int prepared = 0;
+  model::testing::HandleOwner handles;
+  handles.Keep(graph->GraphPreparedCallbacks.Add(&handles, [&prepared] { ++prepared; }));
+  BuildChain();
+  EXPECT_EQ(prepared, 1);
+
+  graph->GenerateGraphDiagramCallbacks.Invoke();
+  EXPECT_EQ(graph->GraphDiagram().Get(), controller->GetGraph().ToJson());
+  EXPECT_NE(graph->GraphDiagram().Get().find("Node 2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine
