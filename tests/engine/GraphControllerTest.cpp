@@ -280,5 +280,18 @@ TEST_F(GraphControllerTest, TheAudioGraphsListsReachTheController) {
   EXPECT_NE(graph->GraphDiagram().Get().find("Node 2"), std::string::npos);
 }
 
+TEST_F(GraphControllerTest, ThePlanPublishesTheLatencyUpToTheGraphOutput) {
+  BuildChain();
+  Settle();
+  EXPECT_EQ(graph->AudioProcessingLatency().Get(), 0);
+  // A new node in the chain brings a plan, which takes the latencies in.
+  gain->latency = 16;
+  output->latency = 8;
+  Register(4);
+  ConnectStereo(4, 3);
+  Settle();
+  EXPECT_EQ(graph->AudioProcessingLatency().Get(), 24);
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine
