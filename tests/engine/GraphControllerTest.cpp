@@ -293,5 +293,16 @@ TEST_F(GraphControllerTest, ThePlanPublishesTheLatencyUpToTheGraphOutput) {
   EXPECT_EQ(graph->AudioProcessingLatency().Get(), 24);
 }
 
+TEST_F(GraphControllerTest, ANoteOnEventSentAsJsonReachesItsNodeInTheNextBlock) {
+  BuildChain();
+  Settle();
+  const std::string endpoint = graph->GetEndpoint(core.get()).value_or("");
+  EXPECT_EQ(Send(endpoint, "NoteOnEvent", R"({"channel":1,"note":60,"node_id":2})"), model::testing::kSuccess);
+  const std::uint64_t block = gain->blocks;
+  Cycle();
+  EXPECT_EQ(gain->received, (std::vector<RecordingGainNode::Received>{{block, 0, audio::kEventType<audio::NoteOnEvent>}}));
+  EXPECT_TRUE(output->received.empty());
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine
