@@ -5,6 +5,8 @@
 #include "engine/GraphControllerAudio.h"
 #include "engine/GraphControllerContext.h"
 #include "engine/NodeParameterDataBindings.h"
+#include "model/AudioGraph.h"
+#include "model/Project.h"
 #include "velmor/audio/AudioEvents.h"
 #include "velmor/logging/Log.h"
 
@@ -78,6 +80,7 @@ void GraphController::Start(std::uint64_t bufferSize, double sampleRate, std::fu
   configuration.observerFactory = std::move(setup.observerFactory);
   pool_.Stop();
   pool_.Start(std::move(configuration));
+  if (model::AudioGraph* graph = project_.GetAudioGraph()) graph->GraphPreparedCallbacks.Invoke();
 }
 
 void GraphController::Stop() {

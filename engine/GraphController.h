@@ -157,6 +157,8 @@ class GraphController : public data::DataConnection {
   std::shared_ptr<Context> BuildContext();
   audio::Renderer::FadeSets TakeFadeSets();
   void CommitGraphChanges();
+  // Sets the audio graph's "AudioProcessingLatency" to the path latency up to the graph's output.
+  void PublishProcessingLatency();
   void OnNodeInPlan(audio::Node& node);
   void ResetDeactivatedNodes();
   void OnTransitionComplete();

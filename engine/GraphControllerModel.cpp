@@ -23,6 +23,11 @@ void GraphController::Connect() {
 
 void GraphController::OnAudioGraph(model::AudioGraph& graph, bool added) {
   if (!added) return;
+  KeepHandle(graph, graph.GenerateGraphDiagramCallbacks.Add(
+                        this, [this, &graph] { graph.GraphDiagram().Set(graph_.ToJson(), &GetCallerId()); }, &GetCallerId()));
+  KeepHandle(graph, graph.SendNodeEventCallbacks.Add(
+                        this, [this](audio::Event event, std::uint32_t nodeId) { SendEventToNode(event, nodeId); },
+                        &GetCallerId()));
   const auto onInput = [this](audio::model::GraphInNode& node, bool present) {
     OnGraphEndNode(node, present, graphInputNodeId_, graph_.graphInputs);
   };

@@ -3,6 +3,8 @@
 #include "engine/GraphController.h"
 #include "engine/GraphControllerAudio.h"
 #include "engine/GraphControllerContext.h"
+#include "model/AudioGraph.h"
+#include "model/Project.h"
 #include "velmor/audio/AudioEvents.h"
 #include "velmor/logging/Log.h"
 
@@ -43,6 +45,18 @@ void GraphController::RecreateExecutionPlan() {
   owners_.PushAudio(&Audio::SetContext, audio_.get(), std::move(context));
   CommitGraphChanges();
   graph_.ForEachNode([this](audio::Node& node) { OnNodeInPlan(node); });
+  PublishProcessingLatency();
+}
+
+void GraphController::PublishProcessingLatency() {
+  model::AudioGraph* graph = project_.GetAudioGraph();
+  if (graph == nullptr) return;
+  std::uint64_t latency = 0;
+  if (const audio::Node* output = graph_.FindNode(graphOutputNodeId_)) {
+    latency = graph_.GetInputLatency(graphOutputNodeId_) + output->GetLatency();
+  }
+  const auto frames = static_cast<std::int32_t>(latency);
+  if (graph->AudioProcessingLatency().Get() != frames) graph->AudioProcessingLatency().Set(frames, &GetCallerId());
 }
 
 audio::Renderer::FadeSets GraphController::TakeFadeSets() {

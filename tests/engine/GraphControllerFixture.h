@@ -52,12 +52,14 @@ class RecordingGainNode : public audio::testing::GainTestNode {
     preparedFrames = frames;
     preparedRate = rate;
   }
+  std::uint64_t GetLatency() const override { return latency; }
   void Render(audio::ChannelSet& channels, std::span<const audio::Event> events) override {
     for (const audio::Event& event : events) received.push_back({blocks, event.frameOffset, event.Type()});
     ++blocks;
     GainTestNode::Render(channels, events);
   }
 
+  std::uint64_t latency = 0;
   int prepares = 0;
   std::uint64_t preparedFrames = 0;
   double preparedRate = 0.0;

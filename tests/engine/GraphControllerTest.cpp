@@ -268,5 +268,41 @@ TEST_F(GraphControllerTest, AnUnregisteredRenderingNodeLeavesWithTheNextPlanAndI
   EXPECT_EQ(Output(3, 0), Ramp(0.0F));
 }
 
+TEST_F(GraphControllerTest, TheAudioGraphsListsReachTheController) {
+  int prepared = 0;
+  model::testing::HandleOwner handles;
+  handles.Keep(graph->GraphPreparedCallbacks.Add(&handles, [&prepared] { ++prepared; }));
+  BuildChain();
+  EXPECT_EQ(prepared, 1);
+
+  graph->GenerateGraphDiagramCallbacks.Invoke();
+  EXPECT_EQ(graph->GraphDiagram().Get(), controller->GetGraph().ToJson());
+  EXPECT_NE(graph->GraphDiagram().Get().find("Node 2"), std::string::npos);
+}
+
+TEST_F(GraphControllerTest, ThePlanPublishesTheLatencyUpToTheGraphOutput) {
+  BuildChain();
+  Settle();
+  EXPECT_EQ(graph->AudioProcessingLatency().Get(), 0);
+  // A new node in the chain brings a plan, which takes the latencies in.
+  gain->latency = 16;
+  output->latency = 8;
+  Register(4);
+  ConnectStereo(4, 3);
+  Settle();
+  EXPECT_EQ(graph->AudioProcessingLatency().Get(), 24);
+}
+
+TEST_F(GraphControllerTest, ANoteOnEventSentAsJsonReachesItsNodeInTheNextBlock) {
+  BuildChain();
+  Settle();
+  const std::string endpoint = graph->GetEndpoint(core.get()).value_or("");
+  EXPECT_EQ(Send(endpoint, "NoteOnEvent", R"({"channel":1,"note":60,"node_id":2})"), model::testing::kSuccess);
+  const std::uint64_t block = gain->blocks;
+  Cycle();
+  EXPECT_EQ(gain->received, (std::vector<RecordingGainNode::Received>{{block, 0, audio::kEventType<audio::NoteOnEvent>}}));
+  EXPECT_TRUE(output->received.empty());
+}
+
 }  // namespace
 }  // namespace velmor::tidewheel::engine
