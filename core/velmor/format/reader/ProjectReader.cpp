@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/PluginParameterList.h"
 #include "model/Project.h"
@@ -87,7 +88,7 @@ ProjectReadResult ProjectReader::Read(model::Project& project, const std::string
                                                  GetCurrentUserFileVersion(kType), kType, text, std::string());
   if (loaded.code != ReadUserFileResult::Code::Success) return {LoadFailure(loaded.code), {}};
   model::AudioGraph* audioGraph = project.GetAudioGraph();
-  data::DataGroup* arrangement = model::GetArrangement(project);
+  model::Arrangement* arrangement = model::GetArrangement(project);
   if (audioGraph == nullptr || arrangement == nullptr) return {Code::DataModelError, {}};
 
   // Every group the audio graph builds while the file is read is filled from its template;
