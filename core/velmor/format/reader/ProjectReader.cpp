@@ -1,5 +1,6 @@
 #include "velmor/format/reader/ProjectReader.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "velmor/data/UserFileException.h"
 #include "velmor/format/UserFileLoader.h"
 #include "velmor/format/reader/ReaderAccessors.h"
+#include "velmor/format/reader/SampleEndRepair.h"
 #include "velmor/format/reader/SoloRepair.h"
 #include "velmor/format/schema/UserFileSchema.h"
 #include "velmor/logging/Log.h"
@@ -108,6 +110,10 @@ ProjectReadResult ProjectReader::Read(model::Project& project, const std::string
   data::EndpointFormat::Read(document, schema_.ProjectTable(), project, schema_.GetValueFormats(), readValue,
                              readArrayLength, {});
   RepairSoloStates(*audioGraph);
+  const std::pair<std::int32_t, std::int32_t> sampleEndStep{61, 62};
+  if (std::find(loaded.steps.begin(), loaded.steps.end(), sampleEndStep) != loaded.steps.end()) {
+    RepairSampleEndPositions(*arrangement, RequireValue<double>(project, "BPM").Get());
+  }
   return {Code::Success, loaded.notifications};
 }
 
