@@ -1,17 +1,19 @@
 #include "model/ProjectNavigation.h"
 
+#include "model/Arrangement.h"
 #include "model/DeckNodes.h"
 #include "model/EffectSlot.h"
 #include "model/Mixer.h"
 #include "model/Pattern.h"
 #include "model/PluginNode.h"
+#include "model/Track.h"
 
 namespace velmor::tidewheel::model {
 
 Pattern* GetPattern(const data::DataGroup& scene, int index) { return scene.GetTypedChild<Pattern>("pattern", index); }
 
-data::DataGroup* GetTrack(const data::DataGroup& arrangement, int index) {
-  return arrangement.GetChild("track", index);
+Track* GetTrack(const data::DataGroup& arrangement, int index) {
+  return arrangement.GetTypedChild<Track>("track", index);
 }
 
 EffectSlot* GetEffectSlot(const data::DataGroup& effectsUnit, int index) {
@@ -24,7 +26,9 @@ AudioDeckColorCollection* GetAudioDeckColorCollection(const data::DataGroup& pro
   return project.GetTypedChild<AudioDeckColorCollection>("audioDeckColorCollection", 0);
 }
 
-data::DataGroup* GetArrangement(const data::DataGroup& project) { return project.GetChild("arrangement", 0); }
+Arrangement* GetArrangement(const data::DataGroup& project) {
+  return project.GetTypedChild<Arrangement>("arrangement", 0);
+}
 
 PluginInstance* GetPluginInstance(const data::DataGroup& pluginNode) {
   return pluginNode.GetTypedChild<PluginInstance>("pluginInstance", 0);

@@ -1,10 +1,12 @@
 #include "velmor/format/reader/ProjectReader.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/PluginParameterList.h"
 #include "model/Project.h"
@@ -17,6 +19,7 @@
 #include "velmor/data/UserFileException.h"
 #include "velmor/format/UserFileLoader.h"
 #include "velmor/format/reader/ReaderAccessors.h"
+#include "velmor/format/reader/SampleEndRepair.h"
 #include "velmor/format/reader/SoloRepair.h"
 #include "velmor/format/schema/UserFileSchema.h"
 #include "velmor/logging/Log.h"
@@ -87,7 +90,7 @@ ProjectReadResult ProjectReader::Read(model::Project& project, const std::string
                                                  GetCurrentUserFileVersion(kType), kType, text, std::string());
   if (loaded.code != ReadUserFileResult::Code::Success) return {LoadFailure(loaded.code), {}};
   model::AudioGraph* audioGraph = project.GetAudioGraph();
-  data::DataGroup* arrangement = model::GetArrangement(project);
+  model::Arrangement* arrangement = model::GetArrangement(project);
   if (audioGraph == nullptr || arrangement == nullptr) return {Code::DataModelError, {}};
 
   // Every group the audio graph builds while the file is read is filled from its template;
@@ -107,6 +110,10 @@ ProjectReadResult ProjectReader::Read(model::Project& project, const std::string
   data::EndpointFormat::Read(document, schema_.ProjectTable(), project, schema_.GetValueFormats(), readValue,
                              readArrayLength, {});
   RepairSoloStates(*audioGraph);
+  const std::pair<std::int32_t, std::int32_t> sampleEndStep{61, 62};
+  if (std::find(loaded.steps.begin(), loaded.steps.end(), sampleEndStep) != loaded.steps.end()) {
+    RepairSampleEndPositions(*arrangement, RequireValue<double>(project, "BPM").Get());
+  }
   return {Code::Success, loaded.notifications};
 }
 

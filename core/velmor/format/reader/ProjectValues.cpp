@@ -15,6 +15,7 @@
 #include "model/ProjectNavigation.h"
 #include "model/ProjectSceneSlots.h"
 #include "model/Scene.h"
+#include "model/Track.h"
 #include "velmor/Color.h"
 #include "velmor/data/DataValueTypes.h"
 #include "velmor/format/reader/ProjectReader.h"
@@ -76,7 +77,7 @@ void ProjectReader::ReadProjectArrayLength(data::DataGroup& arrangement, const s
 
 void ProjectReader::SelectFirstTrack(model::Project& project, const data::DataGroup& arrangement) {
   data::DataValue<data::Id>& selected = RequireValue<data::Id>(project, "SelectedTrackId");
-  const data::DataGroup* master = model::GetTrack(arrangement, 0);
+  const model::Track* master = model::GetTrack(arrangement, 0);
   if (master == nullptr) VELMOR_LOG_ERROR(Engine) << "The master track does not exist and cannot be selected.";
   selected.Set(master == nullptr ? data::Id() : data::Id(master->GetId()), nullptr);
 }
@@ -88,7 +89,7 @@ void ProjectReader::ReadSelectedTrack(model::Project& project, const data::DataG
     SelectFirstTrack(project, arrangement);
     return;
   }
-  const data::DataGroup* track = model::GetTrack(arrangement, json.GetInt());
+  const model::Track* track = model::GetTrack(arrangement, json.GetInt());
   if (track == nullptr) {
     VELMOR_LOG_ERROR(Engine) << "selected_track_index out of range";
     SelectFirstTrack(project, arrangement);

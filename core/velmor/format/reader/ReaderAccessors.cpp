@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/DeckNodes.h"
 #include "model/Decks.h"
@@ -11,6 +12,7 @@
 #include "model/PlaybackControlNodes.h"
 #include "model/PluginNode.h"
 #include "model/ProjectNavigation.h"
+#include "model/Track.h"
 #include "model/TrackChannel.h"
 #include "velmor/data/DataGroupFactory.h"
 #include "velmor/data/DataValue.h"
@@ -54,7 +56,9 @@ model::MuteSoloNode& RequireMuteSolo(const data::DataGroup& channelStrip) {
   return Require(model::GetMuteSolo(channelStrip));
 }
 
-data::DataGroup& RequireArrangement(const data::DataGroup& project) { return Require(model::GetArrangement(project)); }
+model::Arrangement& RequireArrangement(const data::DataGroup& project) {
+  return Require(model::GetArrangement(project));
+}
 
 model::AudioGraph& RequireAudioGraph(const data::DataGroup& project) {
   return Require(project.GetTypedChild<model::AudioGraph>("audioGraph", 0));
@@ -76,7 +80,7 @@ audio::model::SourceDeckPlaybackControlNode& RequireSourceDeckPlaybackControlNod
   return Require(model::GetSourceDeckPlaybackControlNode(deck));
 }
 
-data::DataGroup& RequireTrack(const data::DataGroup& arrangement, int index) {
+model::Track& RequireTrack(const data::DataGroup& arrangement, int index) {
   return RequireAt(model::GetTrack(arrangement, index), index);
 }
 

@@ -15,6 +15,7 @@ namespace velmor::audio::model {
 class SourceDeckPlaybackControlNode;
 }
 namespace velmor::tidewheel::model {
+class Arrangement;
 class AudioGraph;
 class EffectSlot;
 class EffectsUnit;
@@ -22,6 +23,7 @@ class MasterChannel;
 class MuteSoloNode;
 class PluginInstance;
 class SceneTrackChannel;
+class Track;
 }  // namespace velmor::tidewheel::model
 
 namespace velmor::format {
@@ -50,13 +52,13 @@ data::DataValue<T>& RequireValue(const data::DataGroup& group, std::string_view 
 // child group" (with " at index " and the index for the indexed ones) and throws code 1: the
 // model does not fit the file.
 tidewheel::model::MuteSoloNode& RequireMuteSolo(const data::DataGroup& channelStrip);
-data::DataGroup& RequireArrangement(const data::DataGroup& project);
+tidewheel::model::Arrangement& RequireArrangement(const data::DataGroup& project);
 tidewheel::model::AudioGraph& RequireAudioGraph(const data::DataGroup& project);
 tidewheel::model::MasterChannel& RequireMasterChannel(const data::DataGroup& audioGraph);
 tidewheel::model::SceneTrackChannel& RequireSceneTrackChannel(const data::DataGroup& audioGraph);
 tidewheel::model::PluginInstance& RequirePluginInstance(const data::DataGroup& pluginNode);
 audio::model::SourceDeckPlaybackControlNode& RequireSourceDeckPlaybackControlNode(const data::DataGroup& deck);
-data::DataGroup& RequireTrack(const data::DataGroup& arrangement, int index);
+tidewheel::model::Track& RequireTrack(const data::DataGroup& arrangement, int index);
 tidewheel::model::EffectSlot& RequireEffectSlot(const data::DataGroup& effectsUnit, int index);
 tidewheel::model::EffectsUnit& RequireEffectsUnit(const data::DataGroup& channelStrip, int index);
 

@@ -163,7 +163,7 @@ TEST_F(ProjectReaderTest, EachFailingOutcomeComesBackWithItsLogLines) {
     project_ = std::make_unique<model::Project>();
     project_->SetFactory(&factory_);
     audioGraph_ = static_cast<model::AudioGraph*>(project_->AddChild(std::make_unique<model::AudioGraph>()));
-    arrangement_ = project_->AddChild(factory_.Create("arrangement"));
+    arrangement_ = static_cast<model::Arrangement*>(project_->AddChild(std::make_unique<model::Arrangement>()));
     colors_ = static_cast<model::AudioDeckColorCollection*>(
         project_->AddChild(std::make_unique<model::AudioDeckColorCollection>()));
     EnsureValue(*colors_, "Colors", std::vector<Color>{});

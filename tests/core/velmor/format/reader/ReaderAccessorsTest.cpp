@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/Decks.h"
 #include "model/EffectSlot.h"
@@ -14,6 +15,7 @@
 #include "model/Mixer.h"
 #include "model/Project.h"
 #include "model/ProjectNavigation.h"
+#include "model/Track.h"
 #include "support/LogCapture.h"
 #include "velmor/data/DataValue.h"
 #include "velmor/data/DataValueTypes.h"
@@ -54,23 +56,23 @@ TEST(ReaderAccessorsTest, RequiredChildrenFailWithTheModelCode) {
   ::velmor::testing::LogCapture log;
   ::velmor::testing::ErrorHookRecorder hook;
   model::Project project;
-  data::DataGroup* arrangement =
-      project.AddChild(std::make_unique<data::DataGroup>("arrangement", "", data::ALLOW_ANY_CHILDREN));
+  auto* arrangement = static_cast<model::Arrangement*>(project.AddChild(std::make_unique<model::Arrangement>()));
   arrangement->AddChild(std::make_unique<data::DataGroup>("track", "", data::ALLOW_ANY_CHILDREN));
-  arrangement->AddChild(std::make_unique<data::DataGroup>("track", "", data::ALLOW_ANY_CHILDREN));
+  auto* track = static_cast<model::Track*>(arrangement->AddChild(std::make_unique<model::Track>()));
 
   EXPECT_EQ(&RequireArrangement(project), arrangement);
   EXPECT_EQ(model::GetTrackCount(*arrangement), 2);
-  EXPECT_EQ(&RequireTrack(*arrangement, 1), arrangement->GetChild("track", 1));
+  EXPECT_EQ(&RequireTrack(*arrangement, 1), track);
   EXPECT_EQ(log.Messages(Engine), Texts{});
 
+  EXPECT_EQ(FailureCode([&] { RequireTrack(*arrangement, 0); }), 1);
   EXPECT_EQ(FailureCode([&] { RequireTrack(*arrangement, 2); }), 1);
   EXPECT_EQ(FailureCode([&] { RequireAudioGraph(project); }), 1);
   EXPECT_EQ(FailureCode([&] { RequireEffectSlot(project, 0); }), 1);
   EXPECT_EQ(log.Messages(Engine, Severity::Error),
-            (Texts{"Failed to get child group at index 2", "Failed to get child group",
-                   "Failed to get child group at index 0"}));
-  EXPECT_EQ(hook.Calls(), 3);
+            (Texts{"Failed to get child group at index 0", "Failed to get child group at index 2",
+                   "Failed to get child group", "Failed to get child group at index 0"}));
+  EXPECT_EQ(hook.Calls(), 4);
 }
 
 TEST(ReaderAccessorsTest, AnUnboundVariableIsNoUserFileFailure) {

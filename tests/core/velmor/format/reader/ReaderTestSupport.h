@@ -12,6 +12,7 @@
 
 #include "FakeMigrator.h"
 #include "FakeResources.h"
+#include "model/Arrangement.h"
 #include "model/AudioGraph.h"
 #include "model/ChannelStrip.h"
 #include "model/CompressorNode.h"
@@ -39,23 +40,6 @@
 namespace velmor::format::testing {
 
 namespace model = tidewheel::model;
-
-// The arrangement's values the project table names, and its tracks.
-class TestArrangement : public data::DataGroup {
- public:
-  TestArrangement() : DataGroup("arrangement", "", {{"track", Cardinality::Many}}) {
-    AddValue("AudioInputMonitoringEnabled", false, "", true, false);
-    AddValue("HorizontalScrollPosition", 0.0, "", true, false);
-    AddValue("VerticalScrollPosition", 0.0, "", true, false);
-    AddValue("ZoomLevel", 16.0, "", true, false);
-    AddValue("LoopStart", 0.0, "", true, false);
-    AddValue("LoopEnd", 3840.0, "", true, false);
-    AddValue("LoopActive", false, "", true, false);
-    AddValue("SongViewTrackSidebarWidth", 163.0, "", true, false);
-    AddValue("ShowAutomationView", false, "", true, false);
-    AddValue("TrackViewOrder", std::vector<data::Id>{}, "", true, false);
-  }
-};
 
 class TestPluginParameter : public data::DataGroup {
  public:
@@ -126,7 +110,6 @@ struct RecordingEffectLoader {
 class ReaderFixture : public ::testing::Test {
  protected:
   ReaderFixture() {
-    factory_.Register<TestArrangement>("arrangement");
     factory_.Register<TestPluginParameter>("pluginParameter");
     model::RegisterGroupTypes(factory_);
     // As the project controller sets them: groups inserted later take both.
@@ -134,7 +117,7 @@ class ReaderFixture : public ::testing::Test {
     project_->SetFactory(&factory_);
     project_->SetRegistry(&registry_);
     audioGraph_ = static_cast<model::AudioGraph*>(project_->AddChild(std::make_unique<model::AudioGraph>()));
-    arrangement_ = project_->AddChild(factory_.Create("arrangement"));
+    arrangement_ = static_cast<model::Arrangement*>(project_->AddChild(std::make_unique<model::Arrangement>()));
     mixer_ = static_cast<model::Mixer*>(project_->AddChild(std::make_unique<model::Mixer>()));
     project_->AddChild(std::make_unique<model::ScenePlayer>());
     colors_ = static_cast<model::AudioDeckColorCollection*>(
@@ -182,7 +165,7 @@ class ReaderFixture : public ::testing::Test {
   data::DataRegistry registry_{"LoadProjectRegistry"};
   std::unique_ptr<model::Project> project_ = std::make_unique<model::Project>();
   model::AudioGraph* audioGraph_ = nullptr;
-  data::DataGroup* arrangement_ = nullptr;
+  model::Arrangement* arrangement_ = nullptr;
   model::Mixer* mixer_ = nullptr;
   model::AudioDeckColorCollection* colors_ = nullptr;
 };
