@@ -41,11 +41,6 @@ struct MoveEntry {
   }
 };
 
-template <typename T>
-T* FindAs(const data::DataRegistry* registry, data::Id id) {
-  return registry != nullptr ? dynamic_cast<T*>(registry->Find(id)) : nullptr;
-}
-
 void ResetUnconstrainedEnd(Clip& clip) {
   clip.UnconstrainedSourceAudioEnd().Set(clip.UnconstrainedSourceAudioEnd().GetDefault(), nullptr);
 }

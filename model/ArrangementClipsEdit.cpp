@@ -38,11 +38,6 @@ using data::DataCommand;
 
 constexpr char kClipAddTitle[] = "id-command-clip-add";
 
-template <typename T>
-T* FindAs(const data::DataRegistry* registry, data::Id id) {
-  return registry != nullptr ? dynamic_cast<T*>(registry->Find(id)) : nullptr;
-}
-
 // Opens the adding operation's own undo action unless an open one takes the arrangement's
 // changes; the action ends with the scope.
 void BeginOwnAction(data::ScopedAction& action, const Arrangement& arrangement) {

@@ -25,6 +25,7 @@
 #include "model/ScenePlayer.h"
 #include "model/SequenceBinding.h"
 #include "model/TrackChannel.h"
+#include "velmor/data/DataRegistry.h"
 
 namespace velmor::tidewheel::model {
 namespace {
@@ -93,6 +94,10 @@ DrumsDeck* GetDrumsDeck(const data::DataGroup& group) { return group.GetTypedChi
 
 InstrumentDeck* GetInstrumentDeck(const data::DataGroup& group) {
   return group.GetTypedChild<InstrumentDeck>("instrumentDeck", 0);
+}
+
+data::Data* FindRegistered(const data::DataRegistry* registry, data::Id id) {
+  return registry != nullptr ? registry->Find(id) : nullptr;
 }
 
 PluginDeck* GetPluginDeck(const data::DataGroup& group) { return group.GetTypedChild<PluginDeck>("pluginDeck", 0); }

@@ -10,6 +10,10 @@
 #include "velmor/data/Data.h"
 #include "velmor/data/DataGroup.h"
 
+namespace velmor::data {
+class DataRegistry;
+}
+
 namespace velmor::audio::model {
 class AudioInput;
 class BooleanMacroNode;
@@ -108,6 +112,15 @@ class ChildRange {
 template <typename Child>
 ChildRange<Child> Children(const data::DataGroup& group, std::string_view key) {
   return ChildRange<Child>(group.GetChildEntries(key));
+}
+
+// The node registered under the id, or null (also without a registry).
+data::Data* FindRegistered(const data::DataRegistry* registry, data::Id id);
+
+// The node registered under the id when it is a T, else null.
+template <typename T>
+T* FindAs(const data::DataRegistry* registry, data::Id id) {
+  return dynamic_cast<T*>(FindRegistered(registry, id));
 }
 
 // The nearest group above the node (never the node itself) that is an Ancestor, or null.

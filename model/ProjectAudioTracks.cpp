@@ -31,11 +31,6 @@ using data::DataCommand;
 
 constexpr int kStereo = 2;
 
-template <typename T>
-T* FindAs(const data::DataRegistry* registry, data::Id id) {
-  return registry != nullptr ? dynamic_cast<T*>(registry->Find(id)) : nullptr;
-}
-
 // The audio track a remove or duplicate command names, with what it needs around it. Every
 // test is made before either command changes anything, so that a refusal leaves the project
 // as it was.

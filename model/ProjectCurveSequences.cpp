@@ -31,11 +31,6 @@ using GroupLifetime = std::weak_ptr<data::DataGroup::Lifetime>;
 constexpr char kNotADeckParameter[] =
     "Parameter endpoint must be a data value of an audio node data group in a deckChannel.";
 
-template <typename Target>
-Target* FindAs(const data::DataRegistry* registry, data::Id id) {
-  return registry != nullptr ? dynamic_cast<Target*>(registry->Find(id)) : nullptr;
-}
-
 // The node at the endpoint relative to the group, else at the endpoint taken as absolute.
 template <typename Target>
 Target* ResolveEndpoint(const data::DataGroup& group, const std::string& endpoint) {

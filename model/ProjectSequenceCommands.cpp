@@ -29,11 +29,6 @@ using data::CallerID;
 using data::CommandResponse;
 using data::DataCommand;
 
-template <typename Target>
-Target* FindAs(const data::DataRegistry* registry, std::optional<std::int32_t> id) {
-  return registry != nullptr && id ? dynamic_cast<Target*>(registry->Find(*id)) : nullptr;
-}
-
 // The valid sequence identifiers that the patterns of the deck channel in the scene bind, read
 // before anything changes: clearing one may remove bindings.
 std::vector<data::Id> BoundSequences(const Scene& scene, data::Id deckChannelId) {
@@ -210,7 +205,7 @@ CommandResponse Project::HandleAddPatternAutomation(const DataCommand& command, 
     }
   }
   const bool addKeyFrames = BoolParameter(command, "add_key_frames").value_or(true);
-  auto* pattern = FindAs<Pattern>(GetRegistry(), patternId);
+  auto* pattern = FindAs<Pattern>(GetRegistry(), *patternId);
   if (pattern == nullptr) return CommandResponse::InvalidCommand("The specified pattern does not exist.");
 
   const CurveSequence* curve = nullptr;
