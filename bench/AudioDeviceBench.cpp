@@ -47,7 +47,8 @@ class TimingEngine : public AudioDevice::AudioListener {
 };
 
 // One iteration waits for one callback of "Test Output" at 48 kHz; the counters give the 99th
-// percentile of |period − nominal| and the mean period, in microseconds.
+// percentile of |period − nominal| and the mean period, in microseconds, and the dropouts the
+// device counted over the run.
 void TestOutputCallbackJitter(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const double nominalUs = frames * 1e6 / 48000.0;
@@ -66,7 +67,10 @@ void TestOutputCallbackJitter(benchmark::State& state) {
     const std::size_t seen = engine.Count();
     while (engine.Count() == seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
+  // Stopping the device resets the stream's metrics: read them first.
+  const std::uint64_t dropouts = stream.GetMetrics().dropoutCount;
   device.reset();
+  state.counters["dropouts"] = static_cast<double>(dropouts);
   const std::size_t count = std::min(engine.Count(), engine.Times().size());
   std::vector<double> errors;
   double sum = 0.0;
@@ -82,8 +86,10 @@ void TestOutputCallbackJitter(benchmark::State& state) {
   state.counters["mean_period_us"] = sum / static_cast<double>(errors.size());
   state.counters["nominal_period_us"] = nominalUs;
 }
-BENCHMARK(TestOutputCallbackJitter)->Arg(64)->Iterations(2000)->UseRealTime();
-BENCHMARK(TestOutputCallbackJitter)->Arg(256)->Iterations(500)->UseRealTime();
+// Each size runs for 10 s of callbacks.
+constexpr int kJitterSeconds = 10;
+BENCHMARK(TestOutputCallbackJitter)->Arg(64)->Iterations(kJitterSeconds * 48000 / 64)->UseRealTime();
+BENCHMARK(TestOutputCallbackJitter)->Arg(256)->Iterations(kJitterSeconds * 48000 / 256)->UseRealTime();
 
 class NullEngine : public AudioDevice::AudioListener {
  public:

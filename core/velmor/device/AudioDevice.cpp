@@ -7,6 +7,7 @@
 
 #include "velmor/audio/ScopedFlushDenormals.h"
 #include "velmor/device/AudioDeviceStream.h"
+#include "velmor/logging/EscapeForLog.h"
 #include "velmor/logging/Log.h"
 #include "velmor/logging/RealtimeLog.h"
 
@@ -129,7 +130,8 @@ bool AudioDevice::Activate(double sampleRate, int bufferSize, std::optional<std:
       device_->open(Channels(inputMask, device_->getInputChannelNames().size()),
                     Channels(outputMask, device_->getOutputChannelNames().size()), rate, size);
   if (error.isNotEmpty()) {
-    VELMOR_LOG_WARNING(Device) << "Failed to open audio device " << Id() << ": " << error.toStdString();
+    VELMOR_LOG_WARNING(Device) << "Failed to open audio device " << logging::EscapeForLog(Id()) << ": "
+                               << logging::EscapeForLog(error.toStdString());
     return false;
   }
   configuration_.sampleRate = device_->getCurrentSampleRate();
@@ -188,7 +190,7 @@ void AudioDevice::OpenDriverControlPanel() {
 void AudioDevice::Update() {
   if (!started_ || device_->isPlaying()) return;
   started_ = false;
-  VELMOR_LOG_WARNING(Device) << "Audio device stopped unexpectedly: " << Id();
+  VELMOR_LOG_WARNING(Device) << "Audio device stopped unexpectedly: " << logging::EscapeForLog(Id());
   changeFlag_->store(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "velmor/logging/EscapeForLog.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::device {
@@ -24,14 +25,14 @@ bool AudioDeviceConnection::Activate(const std::string& id, double sampleRate, i
   bufferSize_ = bufferSize;
   const auto& devices = manager_.Devices();
   if (std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return d.id == id; })) {
-    VELMOR_LOG_WARNING(Device) << "Device requested for activation is not connected: " << id;
+    VELMOR_LOG_WARNING(Device) << "Device requested for activation is not connected: " << logging::EscapeForLog(id);
     return false;
   }
   return Open();
 }
 
 void AudioDeviceConnection::Deactivate() {
-  if (!requestedId_.empty()) VELMOR_LOG_INFO(Device) << "Deactivated audio device: " << requestedId_;
+  if (!requestedId_.empty()) VELMOR_LOG_INFO(Device) << "Deactivated audio device: " << logging::EscapeForLog(requestedId_);
   requestedId_.clear();
   Close();
 }
@@ -83,7 +84,7 @@ void AudioDeviceConnection::Push(const audio::ChannelSet& output) {
 
 void AudioDeviceConnection::OnDeviceConnected(const std::string& id) {
   if (!reactivateOnReconnect_ || device_ || id != requestedId_) return;
-  VELMOR_LOG_INFO(Device) << "Recovering activation for connected device: " << id;
+  VELMOR_LOG_INFO(Device) << "Recovering activation for connected device: " << logging::EscapeForLog(id);
   Open();
 }
 

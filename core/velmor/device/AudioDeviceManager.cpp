@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "velmor/device/DeviceLock.h"
+#include "velmor/logging/EscapeForLog.h"
 #include "velmor/logging/Log.h"
 
 namespace velmor::device {
@@ -161,8 +162,8 @@ std::vector<std::string> AudioDeviceManager::ChannelNames(const std::string& id,
 
 AudioDeviceManager::Creation AudioDeviceManager::Refuse(int code, std::string error, const std::string& inputId,
                                                         const std::string& outputId) const {
-  VELMOR_LOG_WARNING(Device) << "Failed to create device. Input: '" << inputId << "', output: '" << outputId
-                             << "': " << error;
+  VELMOR_LOG_WARNING(Device) << "Failed to create device. Input: '" << logging::EscapeForLog(inputId)
+                             << "', output: '" << logging::EscapeForLog(outputId) << "': " << error;
   return {code, nullptr, std::move(error)};
 }
 

@@ -103,6 +103,15 @@ TEST_F(AudioDeviceManagerTest, CreateDeviceAnswersWithTheSpecifiedCodesAndTexts)
   }
 }
 
+// Identifiers come from settings and drivers: one with a line break cannot forge a log line.
+TEST_F(AudioDeviceManagerTest, AnIdentifierWithALineBreakStaysOnItsLogLine) {
+  velmor::testing::LogCapture log;
+  EXPECT_EQ(manager_->CreateDevice("", "nope\nFailed to create device. [TEST]", nullptr).code, 2);
+  EXPECT_EQ(log.Messages(logging::channel::Device),
+            (std::vector<std::string>{"Failed to create device. Input: '', output: "
+                                      "'nope\\x0AFailed to create device. [TEST]': Unknown device."}));
+}
+
 TEST_F(AudioDeviceManagerTest, CreateDeviceWaitsForASharedHolderOfTheDeviceLock) {
   manager_->Devices();
   std::shared_lock sending(DeviceLock::Get());

@@ -193,6 +193,27 @@ TEST_F(AudioDeviceStreamTest, CallbacksOfAnySizeKeepTheSampleOrderBothWays) {
   }
 }
 
+// Once the ring has delivered, a dry callback is a dropout, unless the engine is idle and
+// sleeps on purpose.
+TEST_F(AudioDeviceStreamTest, ADryRingIsADropoutOnlyWhileTheEngineIsNotIdle) {
+  constexpr std::uint64_t kBlock = 64;
+  stream_.AboutToStart(kBlock, 48000, 0, 2, {});
+  audio::ChannelBuffer block(2, kBlock);
+  audio::ChannelBuffer played(2, kBlock);
+  audio::ChannelSet input;
+  input.frameCount = kBlock;
+  audio::ChannelSet output = played.GetChannelSet();
+  ASSERT_TRUE(stream_.Push(block.GetChannelSet()));
+  stream_.Process(input, output);
+  stream_.SetIdle(true);
+  stream_.Process(input, output);
+  stream_.Process(input, output);
+  EXPECT_EQ(stream_.GetMetrics().dropoutCount, 0u);
+  stream_.SetIdle(false);
+  stream_.Process(input, output);
+  EXPECT_EQ(stream_.GetMetrics().dropoutCount, 1u);
+}
+
 // Before its rates are measured a drift-compensated stream resamples at 1, which must give the
 // pushed frames back exactly, through callbacks of any size. It waits until half its ring is
 // queued, counts a dropout when the ring runs dry once it played, and never allocates.

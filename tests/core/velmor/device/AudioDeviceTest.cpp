@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "DeviceTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/WaitUntil.h"
@@ -110,6 +113,19 @@ TEST_F(AudioDeviceTest, AnUnpluggedDeviceStopsAndIsReportedGone) {
   device.reset();
   EXPECT_EQ(engine_.stopped.load(), 1);
   manager_->RemoveListener(&managerListener);
+}
+
+// A callback that overruns by several periods makes the test device skip ahead, and the
+// wrapper counts the skip as a dropout of the stream. The engine never pushes, so the stream's
+// own ring never runs dry: every dropout here is one the device reported.
+TEST_F(AudioDeviceTest, ACallbackThatRunsLateIsADropoutTheDeviceReports) {
+  engine_.onProcess = [this](audio::ChannelSet&, audio::ChannelSet&) {
+    // 64 frames at 48 kHz are 1.33 ms: one stall of 10 ms is late by far more than a period.
+    if (engine_.processCalls.load() == 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  auto device = Create("", "Test Output [TEST]");
+  ASSERT_TRUE(device->Activate(48000, 64, std::nullopt, std::nullopt, stream_));
+  ASSERT_TRUE(WaitUntil([&] { return stream_.GetMetrics().dropoutCount > 0; }));
 }
 
 TEST(AudioDeviceConfiguration, PairMasksAndEqualityThatSeesMaskPresence) {
