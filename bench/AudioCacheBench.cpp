@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AudioBenchFiles.h"
+#include "HeapUseCount.h"
 #include "velmor/audio/AudioCacheStore.h"
 #include "velmor/audio/AudioDecoderFactory.h"
 #include "velmor/audio/RegionCacheStrategy.h"
@@ -30,11 +31,18 @@ void BM_AudioCacheRead256(benchmark::State& state) {
   cache.WriteBlock(0, block.GetChannelSet());
   ChannelBuffer buffer(2, 256);
   std::uint64_t position = 0;
-  for (auto _ : state) {
-    ChannelSet set = buffer.GetChannelSet();
-    benchmark::DoNotOptimize(cache.Read(AudioCache::kAudio, position, set));
-    position = (position + 256) % (4 * AudioCache::kChunkFrames - 256);
+  std::uint64_t allocations = 0;
+  {
+    const velmor::device::testing::ScopedHeapUseCount heap;
+    for (auto _ : state) {
+      ChannelSet set = buffer.GetChannelSet();
+      benchmark::DoNotOptimize(cache.Read(AudioCache::kAudio, position, set));
+      position = (position + 256) % (4 * AudioCache::kChunkFrames - 256);
+    }
+    allocations = heap.Count();
   }
+  // A voice's read on the audio thread must not touch the heap: this stays 0.
+  state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_AudioCacheRead256)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -14,13 +14,14 @@ namespace velmor::audio {
 namespace {
 
 using velmor::testing::AudioFixture;
+using velmor::testing::DecodeAll;
 using velmor::testing::RawFloats;
 using velmor::testing::RunCommand;
 using velmor::testing::ShellQuote;
 
 class AudioCacheFileTest : public ::testing::Test {
  protected:
-  AudioCacheFileTest() : store_(queue_, [](const std::filesystem::path& path) { return CreateAudioDecoder(path); }, -1) {}
+  AudioCacheFileTest() : store_(MakeStore(-1)) {}
 
   struct Outcome {
     std::shared_ptr<AudioCache> cache;
@@ -28,10 +29,15 @@ class AudioCacheFileTest : public ::testing::Test {
     int calls = 0;
   };
 
-  Outcome Load(const std::filesystem::path& path) {
+  std::unique_ptr<AudioCacheStore> MakeStore(std::int64_t limitInMb) {
+    return std::make_unique<AudioCacheStore>(
+        queue_, [](const std::filesystem::path& path) { return CreateAudioDecoder(path); }, limitInMb);
+  }
+  Outcome Load(const std::filesystem::path& path) { return Load(*store_, path); }
+  Outcome Load(AudioCacheStore& store, const std::filesystem::path& path) {
     Outcome outcome;
-    request_ = store_.MakeRequest(0);
-    store_.UpdateRequest(
+    request_ = store.MakeRequest(0);
+    store.UpdateRequest(
         path.string(),
         [&outcome](std::shared_ptr<AudioCache> cache, AudioCacheStatus status) {
           outcome.cache = std::move(cache);
@@ -39,19 +45,33 @@ class AudioCacheFileTest : public ::testing::Test {
           ++outcome.calls;
         },
         request_);
-    EXPECT_TRUE(PumpUntil([&] { return outcome.calls > 0; }));
+    EXPECT_TRUE(PumpUntil(store, [&] { return outcome.calls > 0; }));
     return outcome;
   }
-  bool PumpUntil(const std::function<bool()>& condition) {
+  bool PumpUntil(const std::function<bool()>& condition) { return PumpUntil(*store_, condition); }
+  bool PumpUntil(AudioCacheStore& store, const std::function<bool()>& condition) {
     return velmor::testing::WaitUntil([&] {
       queue_.ProcessCompletions();
-      store_.ProcessMainThread();
+      store.ProcessMainThread();
       return condition();
     });
   }
+  // The cache's frames [first, first + count) equal the decoder's interleaved samples.
+  static void ExpectDecoded(const AudioCache& cache, const std::vector<float>& decoded, std::uint64_t first,
+                            std::uint64_t count) {
+    ChannelBuffer buffer(2, count);
+    ChannelSet set = buffer.GetChannelSet();
+    const AudioCache::ReadResult read = cache.Read(AudioCache::kAudio, first, set);
+    ASSERT_EQ(read.count, count);
+    EXPECT_TRUE(read.complete);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      ASSERT_EQ(set.channels[0][i], decoded[2 * (first + i)]) << first + i;
+      ASSERT_EQ(set.channels[1][i], decoded[2 * (first + i) + 1]) << first + i;
+    }
+  }
 
   thread::OperationQueue queue_{{}, "StudioOperationQueue"};
-  AudioCacheStore store_;
+  std::unique_ptr<AudioCacheStore> store_;
   std::shared_ptr<AudioCacheStore::Request> request_;
 };
 
@@ -92,6 +112,41 @@ TEST_F(AudioCacheFileTest, BadFilesGiveTheirStatus) {
     SCOPED_TRACE(path.string());
     EXPECT_EQ(Load(path).status, status);
   }
+}
+
+// The limit is fixed when a store is made, so a second store with a 2 MB limit shows what a lower
+// limit does to the same file: its chunks are dropped as the decoding goes on, and a chunk read
+// again is decoded again, equal to the decoder's.
+TEST_F(AudioCacheFileTest, AFileReadsAsItsDecoderAndALowerLimitEvictsAndRedecodes) {
+  const auto path = AudioFixture("noise.flac");  // 12 s of stereo noise: nine chunks, 4.4 MB
+  const std::vector<float> decoded = DecodeAll(*CreateAudioDecoder(path));
+  const std::uint64_t length = decoded.size() / 2;
+  ASSERT_GT(length, 8 * AudioCache::kChunkFrames);
+
+  const Outcome whole = Load(path);
+  ASSERT_EQ(whole.status, kAudioCacheReady);
+  ASSERT_EQ(whole.cache->GetLength(), length);
+  ASSERT_TRUE(PumpUntil([&] { return whole.cache->IsLevelReady(); }));
+  ExpectDecoded(*whole.cache, decoded, 0, length);
+
+  auto limited = MakeStore(2);
+  const Outcome outcome = Load(*limited, path);
+  ASSERT_EQ(outcome.status, kAudioCacheReady);
+  AudioCache& cache = *outcome.cache;
+  ASSERT_TRUE(PumpUntil(*limited, [&] { return cache.IsDerivedComplete(); }));
+  PumpUntil(*limited, [] { return true; });
+  EXPECT_LE(limited->GetMemoryInUse(), 2 * 1024 * 1024 + AudioCache::kChunkBytes);
+  EXPECT_FALSE(cache.IsLevelReady());
+
+  std::uint64_t evicted = 0;
+  while (cache.HasChunk(evicted)) ++evicted;
+  ASSERT_LT(evicted, cache.GetChunkCount());
+  const std::uint64_t first = evicted * AudioCache::kChunkFrames;
+  ChannelBuffer buffer(2, 256);
+  ChannelSet set = buffer.GetChannelSet();
+  EXPECT_FALSE(cache.Read(AudioCache::kAudio, first, set).complete);
+  ASSERT_TRUE(PumpUntil(*limited, [&] { return cache.HasChunk(evicted); }));
+  ExpectDecoded(cache, decoded, first, std::min<std::uint64_t>(AudioCache::kChunkFrames, length - first));
 }
 
 }  // namespace
