@@ -201,16 +201,24 @@ std::string DrumsDeck::DeleteCue(std::int32_t cueIndex, const data::CallerID& ca
   const auto removeCurves = [project, &caller](const data::Data& target) {
     if (project != nullptr) project->RemoveCurveSequencesForEndpoint(target.GetEndpointString(), &caller);
   };
+  // Every step calls out, and an observer may remove the deck: the caller sees that and stops.
+  const auto alive = GetLifetime();
   removeCurves(*slot);
+  if (alive.expired()) return {};
   DeselectCue(cueIndex, &caller);
+  if (alive.expired()) return {};
   slot->RemoveAllChildren(&caller);
+  if (alive.expired()) return {};
   std::string error;
   if (ChannelStrip* strip = GetChannelStrip(*this, cueIndex)) {
     removeCurves(*strip);
+    if (alive.expired()) return {};
     for (auto* unit : EffectsUnitChildren(*strip)) {
       for (EffectSlot* effectSlot : GetEffectSlots(*unit)) effectSlot->Unload();
     }
+    if (alive.expired()) return {};
     ResetPadToDefaults(*strip, caller);
+    if (alive.expired()) return {};
   } else {
     error = "DrumsDeck channelStrip not found at index: " + std::to_string(cueIndex);
   }
@@ -218,6 +226,7 @@ std::string DrumsDeck::DeleteCue(std::int32_t cueIndex, const data::CallerID& ca
   if (control == nullptr) return "The drums deck control node does not exist";
   if (auto* cue = control->GetChild("drumsPlaybackControlNodeCue", cueIndex)) {
     removeCurves(*cue);
+    if (alive.expired()) return {};
     ResetPadToDefaults(*cue, caller);
   }
   return error;
